@@ -173,6 +173,8 @@ public:
     Snapshot snapshot() const;
     // The housekeeping side of the shutdown: closes every open file.
     void close_all_files();
+    // Relative file names are taken from this folder (the program's folder).
+    void set_program_folder(const std::string& folder);
 
 private:
     struct Impl;
