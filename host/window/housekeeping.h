@@ -1,0 +1,45 @@
+#pragma once
+// The housekeeping thread: about every 32 ms it builds a frame from the host's
+// screen (and the message box, if one is up) and hands it to the window; it also
+// notices the calculator's exit request and ends the process.
+#include <atomic>
+#include <cstdint>
+#include <thread>
+
+#include "host/host.h"
+#include "host/window/frame.h"
+#include "host/window/message_boxes.h"
+#include "host/window/shutdown.h"
+
+namespace host::window {
+
+inline constexpr int64_t FRAME_PERIOD_MS = 32;
+inline constexpr int64_t CURSOR_BLINK_MS = 250;  // on, then off, as long each
+
+class Housekeeping {
+public:
+    Housekeeping(host::Host& host, WindowMessageBoxes& boxes, const Font& font, FrameExchange& frames,
+                 Shutdown& shutdown);
+    ~Housekeeping();
+    Housekeeping(const Housekeeping&) = delete;
+    Housekeeping& operator=(const Housekeeping&) = delete;
+
+    void start();
+    void stop();  // joins the thread
+    // One round: the exit check, then a frame for the time `now_ms`.
+    void step(int64_t now_ms);
+
+private:
+    void loop();
+
+    host::Host& host_;
+    WindowMessageBoxes& boxes_;
+    const Font& font_;
+    FrameExchange& frames_;
+    Shutdown& shutdown_;
+    Frame frame_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+}  // namespace host::window

@@ -1,0 +1,243 @@
+#include "host/window/window.h"
+
+#include <GL/glew.h>
+#include <GL/freeglut.h>
+#include <X11/Xlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "host/window/keymap.h"
+
+namespace host::window {
+
+namespace {
+
+// Textures of OpenGL 1.x have power-of-two sides.
+constexpr int TEXTURE_WIDTH = 1024;
+constexpr int TEXTURE_HEIGHT = 512;
+
+// GLUT calls back through plain functions; all of this state belongs to the main thread.
+struct State {
+    host::Host* host = nullptr;
+    WindowMessageBoxes* boxes = nullptr;
+    FrameExchange* frames = nullptr;
+    KeyTranslator keys;
+    Frame shown;
+    std::string title;
+    bool window_gone = false;
+    bool use_fbo = false;
+    GLuint screen_texture = 0;
+    GLuint fbo = 0;
+    GLuint fbo_texture = 0;
+    int width = FRAME_WIDTH, height = FRAME_HEIGHT;
+};
+
+State g;
+
+struct Placement {
+    int scale, x, y;  // x, y: bottom-left corner in window pixels (GL's origin)
+};
+
+Placement placement() {
+    const int scale = std::max(1, std::min(g.width / FRAME_WIDTH, g.height / FRAME_HEIGHT));
+    const int x = std::max(0, (g.width - FRAME_WIDTH * scale) / 2);
+    // Anchor the top: at scale 1 in a window of exactly 640x400 the frame fills it.
+    const int top = std::max(0, (g.height - FRAME_HEIGHT * scale) / 2);
+    return {scale, x, g.height - top - FRAME_HEIGHT * scale};
+}
+
+void make_texture(GLuint& name) {
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, TEXTURE_WIDTH, TEXTURE_HEIGHT, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+}
+
+// Draws the 640x400 corner of `texture` into the rectangle; `flip` when the
+// texture's rows run from the top (an uploaded frame) rather than from the bottom.
+void draw_quad(GLuint texture, int x, int y, int w, int h, bool flip) {
+    const float s = static_cast<float>(FRAME_WIDTH) / TEXTURE_WIDTH;
+    const float t = static_cast<float>(FRAME_HEIGHT) / TEXTURE_HEIGHT;
+    const float t_bottom = flip ? t : 0.0f;
+    const float t_top = flip ? 0.0f : t;
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0.0f, t_bottom); glVertex2i(x, y);
+    glTexCoord2f(s, t_bottom);    glVertex2i(x + w, y);
+    glTexCoord2f(s, t_top);       glVertex2i(x + w, y + h);
+    glTexCoord2f(0.0f, t_top);    glVertex2i(x, y + h);
+    glEnd();
+}
+
+void set_pixel_projection(int w, int h) {
+    glViewport(0, 0, w, h);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0.0, w, 0.0, h, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+bool setup_fbo() {
+    if (!(GLEW_EXT_framebuffer_object)) return false;
+    make_texture(g.fbo_texture);
+    glGenFramebuffersEXT(1, &g.fbo);
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, g.fbo);
+    glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, g.fbo_texture, 0);
+    const bool complete = glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT) == GL_FRAMEBUFFER_COMPLETE_EXT;
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    if (!complete) {
+        glDeleteFramebuffersEXT(1, &g.fbo);
+        glDeleteTextures(1, &g.fbo_texture);
+        g.fbo = g.fbo_texture = 0;
+    }
+    return complete;
+}
+
+// The text screen at scale 1 into the framebuffer object, once per new frame.
+void render_into_fbo() {
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, g.fbo);
+    set_pixel_projection(FRAME_WIDTH, FRAME_HEIGHT);
+    draw_quad(g.screen_texture, 0, 0, FRAME_WIDTH, FRAME_HEIGHT, true);
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+}
+
+void on_display() {
+    if (g.window_gone) return;
+    set_pixel_projection(g.width, g.height);
+    glClear(GL_COLOR_BUFFER_BIT);
+    const Placement p = placement();
+    if (g.use_fbo) {
+        draw_quad(g.fbo_texture, p.x, p.y, FRAME_WIDTH * p.scale, FRAME_HEIGHT * p.scale, false);
+    } else {
+        draw_quad(g.screen_texture, p.x, p.y, FRAME_WIDTH * p.scale, FRAME_HEIGHT * p.scale, true);
+    }
+    glutSwapBuffers();
+}
+
+void on_reshape(int w, int h) {
+    g.width = std::max(1, w);
+    g.height = std::max(1, h);
+    if (!g.window_gone) glutPostRedisplay();
+}
+
+void on_timer(int) {
+    if (g.window_gone) return;
+    if (g.frames->take_newest(g.shown)) {
+        glBindTexture(GL_TEXTURE_2D, g.screen_texture);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, FRAME_WIDTH, FRAME_HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE,
+                        g.shown.rgba.data());
+        if (g.use_fbo) render_into_fbo();
+        if (!g.shown.title.empty() && g.shown.title != g.title) {
+            g.title = g.shown.title;
+            glutSetWindowTitle(g.title.c_str());
+        }
+        glutPostRedisplay();
+    }
+    glutTimerFunc(DRAW_PERIOD_MS, on_timer, 0);
+}
+
+void deliver(const KeyEvent& e) {
+    switch (e.action) {
+        case KeyEvent::Action::Push: g.host->push_key(e.key); break;
+        case KeyEvent::Action::PauseOn: g.host->set_pause(true); break;
+        case KeyEvent::Action::PauseOff: g.host->set_pause(false); break;
+        case KeyEvent::Action::None: break;
+    }
+}
+
+void on_key(unsigned char ch, int, int) {
+    if (g.boxes->showing()) {
+        g.boxes->key(key_of_character(ch));
+        return;
+    }
+    deliver(g.keys.on_character(ch, glutGetModifiers()));
+}
+
+void on_special(int key, int, int) {
+    const int modifiers = glutGetModifiers();
+    if (g.boxes->showing()) {
+        if (!is_modifier_only(key)) g.boxes->key(key_of_special(key, modifiers));
+        return;
+    }
+    deliver(g.keys.on_special(key, modifiers));
+}
+
+void on_mouse(int button, int state, int x, int y) {
+    if (button != GLUT_LEFT_BUTTON || state != GLUT_UP || !g.boxes->showing()) return;
+    const Placement p = placement();
+    const int top = g.height - p.y - FRAME_HEIGHT * p.scale;
+    const int fx = (x - p.x) / p.scale;
+    const int fy = (y - top) / p.scale;
+    if (x < p.x || y < top || fx >= FRAME_WIDTH || fy >= FRAME_HEIGHT) return;
+    g.boxes->click_cell(fy / GLYPH_HEIGHT + 1, fx / GLYPH_WIDTH + 1);
+}
+
+void on_close() { g.window_gone = true; }
+
+}  // namespace
+
+bool display_available(std::string& reason) {
+    Display* d = XOpenDisplay(nullptr);
+    if (d == nullptr) {
+        const char* name = std::getenv("DISPLAY");
+        reason = std::string("cannot open the X display") + (name ? std::string(" \"") + name + "\"" : " (DISPLAY is not set)");
+        return false;
+    }
+    XCloseDisplay(d);
+    return true;
+}
+
+Window::Window(host::Host& host, WindowMessageBoxes& boxes, FrameExchange& frames) {
+    g.host = &host;
+    g.boxes = &boxes;
+    g.frames = &frames;
+}
+
+void Window::create(const std::string& title) {
+    // GLUT would take options from the command line; the program has none.
+    int argc = 1;
+    char name[] = "orvane_lite";
+    char* argv[] = {name, nullptr};
+    glutInit(&argc, argv);
+    glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_GLUTMAINLOOP_RETURNS);
+    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE);
+    glutInitWindowPosition(0, 0);
+    glutInitWindowSize(FRAME_WIDTH, FRAME_HEIGHT);
+    g.title = title.empty() ? UNTITLED : title;
+    glutCreateWindow(g.title.c_str());
+
+    glewExperimental = GL_TRUE;
+    const GLenum glew = glewInit();
+    g.use_fbo = glew == GLEW_OK && setup_fbo();
+    glDisable(GL_DITHER);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    make_texture(g.screen_texture);
+    if (g.use_fbo) render_into_fbo();
+
+    glutDisplayFunc(on_display);
+    glutReshapeFunc(on_reshape);
+    glutKeyboardFunc(on_key);
+    glutSpecialFunc(on_special);
+    glutMouseFunc(on_mouse);
+    glutCloseFunc(on_close);
+    glutTimerFunc(DRAW_PERIOD_MS, on_timer, 0);
+}
+
+void Window::run() {
+    glutMainLoop();
+    g.window_gone = true;
+}
+
+bool Window::uses_framebuffer_object() const { return g.use_fbo; }
+
+}  // namespace host::window
