@@ -1,0 +1,169 @@
+// Reading the console font: both PSF versions, compressed or not, and every way a
+// font file can be unfit.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "host/window/psf_font.h"
+
+namespace {
+
+using host::window::load_psf_file;
+using host::window::parse_psf;
+
+// A glyph pattern that differs for every code and row.
+uint8_t pattern(int code, int row) { return static_cast<uint8_t>(code * 7 + row * 13 + 1); }
+
+std::vector<uint8_t> psf1(int height, int glyphs, int mode = 0) {
+    std::vector<uint8_t> b{0x36, 0x04, static_cast<uint8_t>(mode), static_cast<uint8_t>(height)};
+    for (int c = 0; c < glyphs; ++c)
+        for (int y = 0; y < height; ++y) b.push_back(pattern(c, y));
+    return b;
+}
+
+void put32(std::vector<uint8_t>& b, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+std::vector<uint8_t> psf2(uint32_t width, uint32_t height, uint32_t count, uint32_t header_size = 32) {
+    std::vector<uint8_t> b;
+    put32(b, 0x864ab572u);
+    put32(b, 0);
+    put32(b, header_size);
+    put32(b, 0);
+    put32(b, count);
+    put32(b, height * ((width + 7) / 8));
+    put32(b, height);
+    put32(b, width);
+    b.resize(header_size, 0);
+    for (uint32_t c = 0; c < count; ++c)
+        for (uint32_t y = 0; y < height; ++y) b.push_back(pattern(static_cast<int>(c), static_cast<int>(y)));
+    return b;
+}
+
+void expect_patterns(const host::window::Font& f) {
+    for (int c : {0, 1, 65, 200, 255})
+        for (int y : {0, 7, 15}) EXPECT_EQ(f.rows[static_cast<size_t>(c * 16 + y)], pattern(c, y)) << c << "/" << y;
+}
+
+TEST(PsfFont, ReadsBothVersions) {
+    std::string error;
+    auto one = parse_psf(psf1(16, 256), error);
+    ASSERT_TRUE(one) << error;
+    expect_patterns(*one);
+    auto one512 = parse_psf(psf1(16, 512, 1), error);
+    ASSERT_TRUE(one512) << error;
+    expect_patterns(*one512);
+    auto two = parse_psf(psf2(8, 16, 256), error);
+    ASSERT_TRUE(two) << error;
+    expect_patterns(*two);
+    auto two_long_header = parse_psf(psf2(8, 16, 512, 48), error);
+    ASSERT_TRUE(two_long_header) << error;
+    expect_patterns(*two_long_header);
+}
+
+TEST(PsfFont, PixelsRunFromTheHighBit) {
+    std::string error;
+    auto b = psf1(16, 256);
+    b[4 + 65 * 16 + 3] = 0x81;  // glyph 65, row 3: the leftmost and rightmost pixels
+    auto f = parse_psf(b, error);
+    ASSERT_TRUE(f);
+    EXPECT_TRUE(f->pixel(65, 0, 3));
+    EXPECT_TRUE(f->pixel(65, 7, 3));
+    for (int x = 1; x < 7; ++x) EXPECT_FALSE(f->pixel(65, x, 3));
+}
+
+TEST(PsfFont, RefusesUnfitFiles) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    };
+    auto cut = [](std::vector<uint8_t> b, size_t n) { b.resize(n); return b; };
+    auto header_size = [](std::vector<uint8_t> b, uint32_t v) {
+        for (int i = 0; i < 4; ++i) b[8 + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+        return b;
+    };
+    const Case cases[] = {
+        {"empty", {}},
+        {"not a font", {'h', 'e', 'l', 'l', 'o', '!', '!', '!'}},
+        {"psf1 8x14", psf1(14, 256)},
+        {"psf1 without its last glyph row", cut(psf1(16, 256), 4 + 256 * 16 - 1)},
+        {"psf1 header only", cut(psf1(16, 256), 4)},
+        {"psf1 three bytes", cut(psf1(16, 256), 3)},
+        {"psf2 9x16", psf2(9, 16, 256)},
+        {"psf2 8x8", psf2(8, 8, 256)},
+        {"psf2 with 128 glyphs", psf2(8, 16, 128)},
+        {"psf2 cut short", cut(psf2(8, 16, 256), 32 + 255 * 16)},
+        {"psf2 header past the end", header_size(psf2(8, 16, 256), 0x7fffff00u)},
+        {"psf2 header size beyond 4 GiB arithmetic", header_size(psf2(8, 16, 256), 0xffffffffu)},
+        {"psf2 header only", cut(psf2(8, 16, 256), 31)},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(parse_psf(c.bytes, error)) << c.what;
+        EXPECT_FALSE(error.empty()) << c.what;
+    }
+}
+
+class TempDir {
+public:
+    TempDir() {
+        char t[] = "/tmp/psf_test_XXXXXX";
+        path_ = mkdtemp(t);
+    }
+    ~TempDir() { std::filesystem::remove_all(path_); }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+TEST(PsfFont, LoadsPlainAndCompressedFiles) {
+    TempDir dir;
+    const auto bytes = psf1(16, 256);
+    {
+        std::ofstream out(dir.file("plain.psf"), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    {
+        gzFile gz = gzopen(dir.file("packed.psf.gz").c_str(), "wb");
+        ASSERT_NE(gz, nullptr);
+        gzwrite(gz, bytes.data(), static_cast<unsigned>(bytes.size()));
+        gzclose(gz);
+    }
+    for (const char* name : {"plain.psf", "packed.psf.gz"}) {
+        std::string error;
+        auto f = load_psf_file(dir.file(name), error);
+        ASSERT_TRUE(f) << name << ": " << error;
+        expect_patterns(*f);
+    }
+}
+
+TEST(PsfFont, MissingOrUnreadableFileSaysWhich) {
+    TempDir dir;
+    for (const std::string& path : {dir.file("absent.psf.gz"), dir.file("")}) {
+        std::string error;
+        EXPECT_FALSE(load_psf_file(path, error)) << path;
+        EXPECT_NE(error.find(path), std::string::npos) << error;
+    }
+}
+
+TEST(PsfFont, TheSystemConsoleFontIsTheVgaSet) {
+    std::string error;
+    auto f = load_psf_file(host::window::DEFAULT_FONT_PATH, error);
+    if (!f) GTEST_SKIP() << error;
+    // Code page 437 pictures: blank space, full block 219, and the letter A.
+    for (int y = 0; y < 16; ++y) {
+        EXPECT_EQ(f->rows[32 * 16 + static_cast<size_t>(y)], 0);
+        EXPECT_EQ(f->rows[219 * 16 + static_cast<size_t>(y)], 0xFF);
+    }
+    const uint8_t letter_a[16] = {0, 0, 0x10, 0x38, 0x6c, 0xc6, 0xc6, 0xfe, 0xc6, 0xc6, 0xc6, 0xc6, 0, 0, 0, 0};
+    for (int y = 0; y < 16; ++y) EXPECT_EQ(f->rows[65 * 16 + static_cast<size_t>(y)], letter_a[y]) << y;
+}
+
+}  // namespace
