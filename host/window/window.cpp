@@ -2,11 +2,9 @@
 
 #include <GL/glew.h>
 #include <GL/freeglut.h>
-#include <X11/Xlib.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 
 #include "host/window/keymap.h"
 
@@ -181,17 +179,6 @@ void on_mouse(int button, int state, int x, int y) {
 void on_close() { g.window_gone = true; }
 
 }  // namespace
-
-bool display_available(std::string& reason) {
-    Display* d = XOpenDisplay(nullptr);
-    if (d == nullptr) {
-        const char* name = std::getenv("DISPLAY");
-        reason = std::string("cannot open the X display") + (name ? std::string(" \"") + name + "\"" : " (DISPLAY is not set)");
-        return false;
-    }
-    XCloseDisplay(d);
-    return true;
-}
 
 Window::Window(host::Host& host, WindowMessageBoxes& boxes, FrameExchange& frames) {
     g.host = &host;

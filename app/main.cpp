@@ -1,0 +1,94 @@
+// The program: the host with its clock, sound and message boxes, the calculator
+// on its own thread, the housekeeping thread that draws frames, and the window
+// on the main thread.
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "calculator/calculator.h"
+#include "host/clock.h"
+#include "host/host.h"
+#include "host/sound/openal_sink.h"
+#include "host/window/housekeeping.h"
+#include "host/window/message_boxes.h"
+#include "host/window/psf_font.h"
+#include "host/window/shutdown.h"
+#include "host/window/window.h"
+
+namespace {
+
+void fail(const std::string& why) {
+    std::fprintf(stderr, "orvane_lite: %s\n", why.c_str());
+}
+
+// The folder that holds the program file; relative file names are taken from it.
+std::string program_folder() {
+    char path[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) return {};
+    std::string p(path, static_cast<size_t>(n));
+    const size_t slash = p.rfind('/');
+    return slash == 0 ? "/" : p.substr(0, slash);
+}
+
+void run_calculator(host::Host& host) {
+    try {
+        calc::Calculator calculator(host);
+        calculator.main_program();
+    } catch (const host::ThreadHalted&) {
+        // Parked for good: the process ends from the shutdown.
+    }
+}
+
+}  // namespace
+
+int main() {
+    std::string error;
+    const auto font = host::window::load_psf_file(host::window::DEFAULT_FONT_PATH, error);
+    if (!font) {
+        fail("cannot start without the VGA console font: " + error);
+        return 1;
+    }
+    if (!host::window::display_available(error)) {
+        fail(error);
+        return 1;
+    }
+
+    const std::string folder = program_folder();
+    if (folder.empty() || chdir(folder.c_str()) != 0) {
+        fail("cannot enter the program's folder " + folder);
+        return 1;
+    }
+
+    host::RealClock clock;
+    host::sound::OpenAlSink sound;
+    host::window::WindowMessageBoxes boxes;
+    host::Host host(clock, sound, boxes);
+    host.set_program_folder(folder);
+
+    const auto exit_process = [](int code) { host::window::quick_exit_process(code); };
+    host::window::Shutdown shutdown(host, boxes, [&sound] { sound.close(); }, exit_process);
+    // A critical error ends the process at once, after its box: files and audio closed first.
+    host.set_process_exit([&](int code) {
+        host.close_all_files();
+        sound.close();
+        host::window::quick_exit_process(code);
+    });
+
+    host::window::FrameExchange frames;
+    host::window::Window window(host, boxes, frames);
+    window.create(host.snapshot().title);
+
+    std::thread calculator_thread([&host] { run_calculator(host); });
+    calculator_thread.detach();
+    host::window::Housekeeping housekeeping(host, boxes, *font, frames, shutdown);
+    housekeeping.start();
+
+    window.run();
+    // The window is gone: from here on nothing touches GLUT.
+    shutdown.run();
+    return 0;
+}
