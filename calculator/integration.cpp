@@ -11,22 +11,44 @@ namespace calc {
 
 namespace {
 
-constexpr long double PI = 3.141592653589793;
-
 bool inside(int16_t first, int16_t last, int16_t limit) {
     return first >= 0 && last >= 0 && first <= limit && last <= limit;
+}
+
+inline double add(double sum, double element) {
+    return static_cast<double>(static_cast<long double>(sum) + element);
+}
+
+inline double add_half(double sum, double element) {
+    return static_cast<double>(static_cast<long double>(sum) + static_cast<long double>(element) / 2.0L);
 }
 
 // Integral of one phi column over theta_first..theta_last; `column` points at theta 0.
 // The column is contiguous in the grid, so this is a straight pass over memory.
 inline double column_integral(const double* column, int16_t theta_first, int16_t theta_last) {
     double s = 0;
+    for (int32_t theta = theta_first + 1; theta <= theta_last - 1; ++theta) s = add(s, column[theta]);
+    return add_half(add_half(s, column[theta_first]), column[theta_last]);
+}
+
+// Four neighbouring columns at once: each column keeps its own order of summation,
+// but the four independent chains of extended additions overlap in the pipeline.
+void four_column_integrals(const double* first_column, double* out, int16_t theta_first, int16_t theta_last) {
+    const double* c0 = first_column;
+    const double* c1 = c0 + THETA_LINES;
+    const double* c2 = c1 + THETA_LINES;
+    const double* c3 = c2 + THETA_LINES;
+    double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
     for (int32_t theta = theta_first + 1; theta <= theta_last - 1; ++theta) {
-        s = static_cast<double>(static_cast<long double>(s) + column[theta]);
+        s0 = add(s0, c0[theta]);
+        s1 = add(s1, c1[theta]);
+        s2 = add(s2, c2[theta]);
+        s3 = add(s3, c3[theta]);
     }
-    s = static_cast<double>(static_cast<long double>(s) + static_cast<long double>(column[theta_first]) / 2.0L);
-    s = static_cast<double>(static_cast<long double>(s) + static_cast<long double>(column[theta_last]) / 2.0L);
-    return s;
+    out[0] = add_half(add_half(s0, c0[theta_first]), c0[theta_last]);
+    out[1] = add_half(add_half(s1, c1[theta_first]), c1[theta_last]);
+    out[2] = add_half(add_half(s2, c2[theta_first]), c2[theta_last]);
+    out[3] = add_half(add_half(s3, c3[theta_first]), c3[theta_last]);
 }
 
 }  // namespace
@@ -37,13 +59,15 @@ double trapezoid_integral(const double* integrand, double* row_integrals, int16_
     if (!inside(phi_first, phi_last, ROW_INTEGRAL_ELEMENTS - 2) || !inside(theta_first, theta_last, THETA_LINES - 1)) {
         return 0.0;
     }
-    for (int32_t phi = phi_first; phi <= phi_last; ++phi) {
+    int32_t phi = phi_first;
+    for (; phi + 3 <= phi_last; phi += 4) {
+        four_column_integrals(integrand + grid_index(phi, 0), row_integrals + phi, theta_first, theta_last);
+    }
+    for (; phi <= phi_last; ++phi) {
         row_integrals[phi] = column_integral(integrand + grid_index(phi, 0), theta_first, theta_last);
     }
     double t = 0;
-    for (int32_t phi = phi_first + 1; phi <= phi_last - 1; ++phi) {
-        t = static_cast<double>(static_cast<long double>(t) + row_integrals[phi]);
-    }
+    for (int32_t row = phi_first + 1; row <= phi_last - 1; ++row) t = add(t, row_integrals[row]);
     // The two end rows are halved together, in one extended expression.
     t = static_cast<double>(static_cast<long double>(t) +
                             (static_cast<long double>(row_integrals[phi_first]) + row_integrals[phi_last]) / 2.0L);

@@ -28,6 +28,17 @@ Grid integrand_of(const std::function<double(int phi, int theta)>& gain_dbi) {
     });
 }
 
+// A beam tilted towards azimuth 30, elevation 20 on a -20 dBi floor: no symmetry to
+// hide a misplaced rectangle.
+double tilted_beam_dbi(int phi, int theta) {
+    constexpr double d = 3.14159265358979323846 / 180;
+    const double el = (90 - theta) * d, az = phi * d;
+    const double bx = std::cos(20 * d) * std::cos(30 * d), by = std::cos(20 * d) * std::sin(30 * d),
+                 bz = std::sin(20 * d);
+    const double c = std::cos(el) * std::cos(az) * bx + std::cos(el) * std::sin(az) * by + std::sin(el) * bz;
+    return 10 * std::log10(std::max(0.01, 8 * std::pow(std::max(c, 0.0), 6)));
+}
+
 struct Scratch {
     std::array<double, calc::ROW_INTEGRAL_ELEMENTS> rows{};
 };
@@ -107,6 +118,26 @@ TEST(TrapezoidIntegral, SumsRoundThroughExtendedPrecision) {
         EXPECT_EQ(plain, 1.0 + 2 * e53) << "the plain double sum goes the other way";
     }
 
+    // The same tie inside the column: interior 1, then 2^-53 + 2^-105.
+    Grid inner(calc::GRID_ELEMENTS, 0.0);
+    inner[calc::grid_index(0, 1)] = 1.0;
+    inner[calc::grid_index(0, 2)] = e53 + std::ldexp(1.0, -105);
+    EXPECT_EQ(integral(inner, 0, 0, 0, 3), 1.0);
+    // ... and between the rows: interior rows 1 and 2^-53 + 2^-105 (single theta line).
+    Grid across(calc::GRID_ELEMENTS, 0.0);
+    across[calc::grid_index(1, 5)] = 1.0;
+    across[calc::grid_index(2, 5)] = e53 + std::ldexp(1.0, -105);
+    EXPECT_EQ(integral(across, 0, 3, 5, 5), 1.0);
+
+    // The same column on eight phi lines, so columns are also summed side by side:
+    // six interior rows of 1 and two end rows of 1 at half weight.
+    Grid wide(calc::GRID_ELEMENTS, 0.0);
+    for (int phi = 0; phi <= 7; ++phi) {
+        wide[calc::grid_index(phi, 1)] = 1.0;
+        wide[calc::grid_index(phi, 0)] = g[calc::grid_index(0, 0)];
+    }
+    EXPECT_EQ(integral(wide, 0, 7, 0, 2), 7.0);
+
     // The two end halves of a column are two roundings: 1 + 2^-53 + 2^-53 stays 1,
     // where one rounding of their sum would give 1 + 2^-52.
     Grid h(calc::GRID_ELEMENTS, 0.0);
@@ -128,6 +159,39 @@ TEST(TrapezoidIntegral, SumsRoundThroughExtendedPrecision) {
         volatile double ends = 1.0 + std::ldexp(1.0, -60);
         volatile double plain = std::ldexp(1.0, -54) + ends / 2;
         EXPECT_EQ(plain, 0.5);
+    }
+}
+
+// The algorithm written out plainly, one column after the other, to hold the fast
+// version to the same bits on a real pattern.
+double reference_trapezoid(const Grid& g, int pf, int pl, int tf, int tl) {
+    std::array<double, calc::ROW_INTEGRAL_ELEMENTS> rows{};
+    for (int phi = pf; phi <= pl; ++phi) {
+        double s = 0;
+        for (int theta = tf + 1; theta <= tl - 1; ++theta)
+            s = static_cast<double>(static_cast<long double>(s) + g[calc::grid_index(phi, theta)]);
+        s = static_cast<double>(static_cast<long double>(s) + static_cast<long double>(g[calc::grid_index(phi, tf)]) / 2);
+        s = static_cast<double>(static_cast<long double>(s) + static_cast<long double>(g[calc::grid_index(phi, tl)]) / 2);
+        rows[phi] = s;
+    }
+    double t = 0;
+    for (int phi = pf + 1; phi <= pl - 1; ++phi) t = static_cast<double>(static_cast<long double>(t) + rows[phi]);
+    return static_cast<double>(static_cast<long double>(t) + (static_cast<long double>(rows[pf]) + rows[pl]) / 2);
+}
+
+TEST(TrapezoidIntegral, SameBitsAsThePlainAlgorithm) {
+    const Grid g = integrand_of(tilted_beam_dbi);
+    uint32_t seed = 12345;
+    auto next = [&](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 8) % static_cast<uint32_t>(n));
+    };
+    for (int i = 0; i < 400; ++i) {
+        int pf = next(361), pl = next(361), tf = next(181), tl = next(181);
+        if (pf > pl) std::swap(pf, pl);
+        if (tf > tl) std::swap(tf, tl);
+        EXPECT_EQ(integral(g, pf, pl, tf, tl), reference_trapezoid(g, pf, pl, tf, tl))
+            << pf << ".." << pl << " x " << tf << ".." << tl;
     }
 }
 
@@ -165,17 +229,6 @@ TEST(ZoneIntegrals, UnitGridGivesTheSphereForEveryAlpha) {
     EXPECT_EQ(z90.sky, 2 * 90.0 * 180 + 180);     // front half whole, rear theta 0 line
     EXPECT_EQ(z90.earth, 90.0 + 90 + 180.0 * 180);  // front theta 180 line, rear half whole
     EXPECT_EQ(z90.sky + z90.earth, 65160.0);
-}
-
-// A beam tilted towards azimuth 30, elevation 20 on a -20 dBi floor: no symmetry to
-// hide a misplaced rectangle.
-double tilted_beam_dbi(int phi, int theta) {
-    constexpr double d = 3.14159265358979323846 / 180;
-    const double el = (90 - theta) * d, az = phi * d;
-    const double bx = std::cos(20 * d) * std::cos(30 * d), by = std::cos(20 * d) * std::sin(30 * d),
-                 bz = std::sin(20 * d);
-    const double c = std::cos(el) * std::cos(az) * bx + std::cos(el) * std::sin(az) * by + std::sin(el) * bz;
-    return 10 * std::log10(std::max(0.01, 8 * std::pow(std::max(c, 0.0), 6)));
 }
 
 TEST(ZoneIntegrals, SkyPlusEarthIsTheWholeSphereForAlphaBelow90) {
