@@ -2,6 +2,7 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/alext.h>
 
 #include <cstdio>
 
@@ -44,6 +45,9 @@ struct OpenAlSink::Impl {
             shut();
             return false;
         }
+        // The two channels go straight to the speakers: no virtual placement
+        // that would mix them into each other.
+        if (alIsExtensionPresent("AL_SOFT_direct_channels") == AL_TRUE) alSourcei(source, AL_DIRECT_CHANNELS_SOFT, AL_TRUE);
         return true;
     }
 

@@ -1,0 +1,367 @@
+// The real program under its own Xvfb: the window, what it shows, the keys that
+// reach it, the beep it plays, and the ways it ends.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "host/window/psf_font.h"
+#include "screen_reader.h"
+#include "tests/support/table_writer.h"
+#include "x_session.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using wintest::Child;
+using wintest::ReadCell;
+
+const std::string PROGRAM = ORVANE_PROGRAM;
+const std::string START_TITLE = "Orvane_lite v1.56: G/T computed with noise sphere rotation";
+const std::string SKY_PROMPT = " Enter   Sky Temperature (K)? ";
+
+class TempDir {
+public:
+    TempDir() {
+        char t[] = "/tmp/orvane_e2e_XXXXXX";
+        path_ = mkdtemp(t);
+    }
+    ~TempDir() { std::filesystem::remove_all(path_); }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+void write_text(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+const host::window::Font& font() {
+    static const host::window::Font f = [] {
+        std::string error;
+        auto loaded = host::window::load_psf_file(host::window::DEFAULT_FONT_PATH, error);
+        if (!loaded) throw std::runtime_error(error);
+        return *loaded;
+    }();
+    return f;
+}
+
+class RealProgram : public ::testing::Test {
+protected:
+    TempDir dir;
+    wintest::Xvfb xvfb;
+    std::unique_ptr<wintest::XClient> x;
+    Child program;
+    unsigned long window = 0;
+
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(xvfb.start(error)) << error;
+        x = std::make_unique<wintest::XClient>(xvfb.display());
+        ASSERT_TRUE(x->ok());
+        // Keep the audio quiet and away from the machine's devices unless a test says otherwise.
+        write_text(dir.file("alsoft.conf"), "[general]\ndrivers = null\n");
+    }
+
+    std::map<std::string, std::string> environment(const std::string& alsoft_conf = "") {
+        return {{"DISPLAY", xvfb.display()},
+                {"ALSOFT_CONF", alsoft_conf.empty() ? dir.file("alsoft.conf") : alsoft_conf},
+                {"ALSOFT_LOGLEVEL", "0"}};
+    }
+
+    void start(const std::string& alsoft_conf = "") {
+        ASSERT_TRUE(program.start({PROGRAM}, environment(alsoft_conf), dir.file("stderr.txt")));
+        window = x->find_window(START_TITLE, 10000);
+        ASSERT_NE(window, 0u) << "no window titled \"" << START_TITLE << "\"; stderr: " << stderr_text();
+    }
+
+    std::string stderr_text() { return wintest::read_file(dir.file("stderr.txt")); }
+
+    std::vector<ReadCell> screen() {
+        wintest::Picture p;
+        if (!x->capture(window, p) || p.width < 640 || p.height < 400) return {};
+        return wintest::read_screen(font(), [&](int px, int py) { return p.at(px, py); });
+    }
+
+    // Polls the window until `ready` holds for what it shows.
+    std::vector<ReadCell> wait_for(const std::function<bool(const std::vector<ReadCell>&)>& ready,
+                                   std::chrono::milliseconds timeout = 10s) {
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        std::vector<ReadCell> s;
+        while (std::chrono::steady_clock::now() < end) {
+            s = screen();
+            if (!s.empty() && ready(s)) return s;
+            std::this_thread::sleep_for(50ms);
+        }
+        ADD_FAILURE() << "the screen never got there; it shows:\n" << (s.empty() ? "(nothing)" : wintest::screen_dump(s));
+        return s;
+    }
+
+    static std::function<bool(const std::vector<ReadCell>&)> row_starts(int row, const std::string& text) {
+        return [=](const std::vector<ReadCell>& s) { return wintest::row_text(s, row).rfind(text, 0) == 0; };
+    }
+
+    void type(const std::string& text) {
+        ASSERT_TRUE(wintest::xdotool(xvfb.display(), {"windowfocus", "--sync", std::to_string(window), "type",
+                                                      "--delay", "30", "--", text}));
+    }
+    void key(const std::string& name) {
+        ASSERT_TRUE(wintest::xdotool(xvfb.display(), {"windowfocus", "--sync", std::to_string(window), "key", name}));
+    }
+};
+
+TEST_F(RealProgram, OpensItsWindowAtTheTopLeftWithTheStartTitle) {
+    start();
+    int wx = -1, wy = -1, w = 0, h = 0;
+    ASSERT_TRUE(x->geometry(window, wx, wy, w, h));
+    EXPECT_EQ(wx, 0);
+    EXPECT_EQ(wy, 0);
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 400);
+    EXPECT_EQ(x->title_of(window), START_TITLE);
+}
+
+TEST_F(RealProgram, ShowsTheBannerInItsColoursAndThenTheSkyPrompt) {
+    start();
+    const auto s = wait_for(row_starts(4, SKY_PROMPT));
+    EXPECT_EQ(wintest::trimmed(wintest::row_text(s, 1)), " Orvane_lite_V1-56");
+    EXPECT_TRUE(wintest::row_in_colour(s, 1, 14));
+    EXPECT_EQ(wintest::trimmed(wintest::row_text(s, 2)),
+              " Computation of G/T from Far Field Table by Brask with Morvel, vers. 1.56");
+    EXPECT_TRUE(wintest::row_in_colour(s, 2, 7));
+    EXPECT_EQ(wintest::trimmed(wintest::row_text(s, 3)), "");
+    EXPECT_TRUE(wintest::row_in_colour(s, 4, 7));
+    for (const ReadCell& c : s) EXPECT_EQ(c.bg, 0);
+}
+
+TEST_F(RealProgram, TypedKeysReachTheLineInput) {
+    start();
+    wait_for(row_starts(4, SKY_PROMPT));
+    type("12.5");
+    const auto s = wait_for(row_starts(4, SKY_PROMPT + "12.5"));
+    // The blinking cursor stands after the entry, when it is on.
+    key("BackSpace");
+    wait_for(row_starts(4, SKY_PROMPT + "12.  "));
+    // A letter is no beginning of a number: refused, nothing shows.
+    type("x");
+    std::this_thread::sleep_for(300ms);
+    const auto after = wait_for(row_starts(4, SKY_PROMPT + "12."));
+    EXPECT_EQ(wintest::row_text(after, 4).substr(SKY_PROMPT.size(), 4), "12. ");
+    // Enter takes the value: the earth prompt follows.
+    key("Return");
+    wait_for(row_starts(5, " Enter Earth Temperature (K)? "));
+}
+
+TEST_F(RealProgram, CtrlNumLockPausesAndTheNextKeyOnlyResumes) {
+    start();
+    wait_for(row_starts(4, SKY_PROMPT));
+    key("ctrl+Num_Lock");
+    type("12");
+    const auto s = wait_for(row_starts(4, SKY_PROMPT + "2"));
+    EXPECT_EQ(wintest::row_text(s, 4).substr(SKY_PROMPT.size(), 2), "2 ");
+}
+
+TEST_F(RealProgram, CloseRequestEndsTheProcessWithZeroWithinASecond) {
+    start();
+    wait_for(row_starts(4, SKY_PROMPT));
+    const auto asked = std::chrono::steady_clock::now();
+    ASSERT_TRUE(x->send_close(window));
+    const int code = program.wait_exit(1000);
+    EXPECT_EQ(code, 0) << "stderr: " << stderr_text();
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, 1s);
+    EXPECT_EQ(stderr_text(), "");
+}
+
+TEST_F(RealProgram, CloseDuringTheStartPauseEndsItToo) {
+    start();
+    ASSERT_TRUE(x->send_close(window));
+    EXPECT_EQ(program.wait_exit(1000), 0) << "stderr: " << stderr_text();
+}
+
+TEST_F(RealProgram, ScalesByWholeNumbersWhenResized) {
+    start();
+    wait_for(row_starts(4, SKY_PROMPT));
+    ASSERT_TRUE(wintest::xdotool(xvfb.display(), {"windowsize", "--sync", std::to_string(window), "1300", "820"}));
+    // 1300x820 holds the 640x400 screen twice over, centred: 10 pixels on each side.
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    std::vector<ReadCell> s;
+    while (std::chrono::steady_clock::now() < end) {
+        wintest::Picture p;
+        ASSERT_TRUE(x->capture(window, p));
+        if (p.width == 1300 && p.height == 820) {
+            s = wintest::read_screen(font(), [&](int px, int py) { return p.at(10 + 2 * px, 10 + 2 * py); });
+            const bool doubled = p.at(10 + 2 * 20, 10 + 2 * 20) == p.at(11 + 2 * 20, 11 + 2 * 20);
+            if (doubled && wintest::row_text(s, 1).rfind(" Orvane_lite_V1-56", 0) == 0) break;
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_FALSE(s.empty());
+    EXPECT_EQ(wintest::trimmed(wintest::row_text(s, 1)), " Orvane_lite_V1-56");
+    EXPECT_TRUE(wintest::row_in_colour(s, 1, 14));
+    EXPECT_EQ(wintest::row_text(s, 4).rfind(SKY_PROMPT, 0), 0u);
+}
+
+TEST_F(RealProgram, AfterAFatalTableErrorAKeyEndsTheProcessWithZero) {
+    // Azimuths in steps of 2 degrees: the resolution check refuses the table.
+    support::TableOptions options;
+    options.azimuth_step = 2;
+    ASSERT_TRUE(support::write_far_field_table(dir.file("coarse.txt"), support::constant_gain(0.0), options));
+    start();
+    wait_for(row_starts(4, SKY_PROMPT));
+    type("20\r");
+    wait_for(row_starts(5, " Enter Earth Temperature (K)? "));
+    type("290\r");
+    wait_for(row_starts(7, " Enter FFTab's file name"));
+    type(dir.file("coarse.txt") + "\r");
+    const auto s = wait_for(row_starts(25, "Press any key to continue"));
+    EXPECT_TRUE(program.running());
+    key("space");
+    EXPECT_EQ(program.wait_exit(3000), 0) << "stderr: " << stderr_text();
+    (void)s;
+}
+
+TEST_F(RealProgram, WithoutAnAudioDeviceItSaysSoOnceAndRuns) {
+    write_text(dir.file("none.conf"), "[general]\ndrivers = no-such-backend\n");
+    start(dir.file("none.conf"));
+    wait_for(row_starts(4, SKY_PROMPT));
+    type("-1\r");
+    wait_for(row_starts(6, " Sky temperature must be >= 0 K"));
+    const std::string err = stderr_text();
+    EXPECT_NE(err.find("audio"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    ASSERT_TRUE(x->send_close(window));
+    EXPECT_EQ(program.wait_exit(1000), 0);
+}
+
+// ---- the beep, captured by OpenAL Soft's wave-file output ------------------------
+
+struct Wave {
+    int rate = 0, channels = 0, bits = 0;
+    std::vector<double> left;  // -1..1
+};
+
+bool read_wave(const std::string& bytes, Wave& w) {
+    auto u32 = [&](size_t at) { uint32_t v; std::memcpy(&v, bytes.data() + at, 4); return v; };
+    auto u16 = [&](size_t at) { uint16_t v; std::memcpy(&v, bytes.data() + at, 2); return v; };
+    if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0) return false;
+    size_t at = 12;
+    size_t data_at = 0, data_size = 0;
+    int format = 0;
+    while (at + 8 <= bytes.size()) {
+        const std::string id = bytes.substr(at, 4);
+        size_t size = u32(at + 4);
+        if (id == "fmt ") {
+            format = u16(at + 8);
+            w.channels = u16(at + 10);
+            w.rate = static_cast<int>(u32(at + 12));
+            w.bits = u16(at + 22);
+            if (format == 0xFFFE && size >= 40) format = u16(at + 8 + 24);
+        } else if (id == "data") {
+            data_at = at + 8;
+            // A writer that was not closed leaves the size open: take what is there.
+            data_size = (size == 0 || size > bytes.size() - data_at) ? bytes.size() - data_at : size;
+            break;
+        }
+        at += 8 + size + (size & 1);
+    }
+    if (data_at == 0 || w.channels < 1) return false;
+    const size_t frame = static_cast<size_t>(w.channels) * static_cast<size_t>(w.bits / 8);
+    for (size_t i = 0; i + frame <= data_size; i += frame) {
+        const char* p = bytes.data() + data_at + i;
+        if (format == 1 && w.bits == 16) {
+            int16_t v;
+            std::memcpy(&v, p, 2);
+            w.left.push_back(v / 32768.0);
+        } else if (format == 3 && w.bits == 32) {
+            float v;
+            std::memcpy(&v, p, 4);
+            w.left.push_back(v);
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+TEST_F(RealProgram, TheBeepIs783_99HzFor0_2Seconds) {
+    const std::string wav = dir.file("beep.wav");
+    write_text(dir.file("wave.conf"), "[general]\ndrivers = wave\nfrequency = 48000\nchannels = stereo\n"
+                                      "sample-type = int16\n[wave]\nfile = " + wav + "\n");
+    start(dir.file("wave.conf"));
+    wait_for(row_starts(4, SKY_PROMPT));
+    // A rejected temperature beeps before its message.
+    type("-1\r");
+    wait_for(row_starts(6, " Sky temperature must be >= 0 K"));
+    std::this_thread::sleep_for(500ms);
+    // Closing the window closes the audio device, which completes the file.
+    ASSERT_TRUE(x->send_close(window));
+    ASSERT_EQ(program.wait_exit(2000), 0) << stderr_text();
+
+    Wave w;
+    ASSERT_TRUE(read_wave(wintest::read_file(wav), w)) << "no readable wave file";
+    ASSERT_EQ(w.rate, 48000);
+    // The tone is the stretch between the first and the last sample that is not silent.
+    const double floor = 0.01;
+    size_t first = 0, last = 0;
+    bool found = false;
+    for (size_t i = 0; i < w.left.size(); ++i)
+        if (std::fabs(w.left[i]) > floor) {
+            if (!found) first = i;
+            found = true;
+            last = i;
+        }
+    ASSERT_TRUE(found) << "the beep is silent in " << w.left.size() << " samples";
+    // The wave starts at 0 going up and ends on a zero crossing: widen by the
+    // sample on each side that lies below the floor.
+    const double seconds = static_cast<double>(last - first + 2) / w.rate;
+    EXPECT_NEAR(seconds, 0.2, 0.005);
+    std::vector<double> ups;
+    for (size_t i = first + 1; i <= last; ++i)
+        if (w.left[i - 1] < 0 && w.left[i] >= 0)
+            ups.push_back(static_cast<double>(i - 1) + (-w.left[i - 1]) / (w.left[i] - w.left[i - 1]));
+    ASSERT_GE(ups.size(), 100u);
+    const double hz = w.rate * static_cast<double>(ups.size() - 1) / (ups.back() - ups.front());
+    EXPECT_NEAR(hz, 783.99, 1.0);
+}
+
+// ---- without what it needs ----------------------------------------------------------
+
+TEST(RealProgramWithout, ADisplaySaysSoAndEndsWithOne) {
+    TempDir dir;
+    for (const std::string display : {"", ":4077"}) {
+        Child c;
+        ASSERT_TRUE(c.start({PROGRAM}, {{"DISPLAY", display}}, dir.file("err.txt")));
+        EXPECT_EQ(c.wait_exit(5000), 1) << display;
+        const std::string err = wintest::read_file(dir.file("err.txt"));
+        EXPECT_NE(err.find("display"), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    }
+}
+
+TEST(RealProgramWithout, TheFontSaysSoAndEndsWithOne) {
+    // A private mount namespace hides the console fonts from the program alone.
+    TempDir dir;
+    Child probe;
+    ASSERT_TRUE(probe.start({"/usr/bin/unshare", "-m", "true"}, {}, ""));
+    if (probe.wait_exit(5000) != 0) GTEST_SKIP() << "no mount namespaces here";
+    const std::string fonts = std::filesystem::path(host::window::DEFAULT_FONT_PATH).parent_path();
+    Child c;
+    ASSERT_TRUE(c.start({"/usr/bin/unshare", "-m", "/bin/sh", "-c",
+                         "mount -t tmpfs none " + fonts + " && exec " + PROGRAM},
+                        {{"DISPLAY", ":4077"}}, dir.file("err.txt")));
+    EXPECT_EQ(c.wait_exit(5000), 1);
+    const std::string err = wintest::read_file(dir.file("err.txt"));
+    EXPECT_NE(err.find("font"), std::string::npos) << err;
+    EXPECT_NE(err.find(host::window::DEFAULT_FONT_PATH), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+}
+
+}  // namespace

@@ -1,0 +1,283 @@
+#include "x_session.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace wintest {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::vector<std::string> merged_environment(const std::map<std::string, std::string>& extra) {
+    std::vector<std::string> out;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string kv = *e;
+        const std::string key = kv.substr(0, kv.find('='));
+        if (extra.count(key) == 0) out.push_back(kv);
+    }
+    for (const auto& [k, v] : extra) out.push_back(k + "=" + v);
+    return out;
+}
+
+int decode_status(int status) {
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return -1;
+}
+
+}  // namespace
+
+Child::~Child() {
+    if (pid_ > 0 && !reaped_) {
+        kill_now();
+    }
+}
+
+bool Child::start(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+                  const std::string& stderr_path) {
+    std::vector<std::string> envs = merged_environment(env);
+    std::vector<char*> cargv, cenv;
+    for (const auto& a : argv) cargv.push_back(const_cast<char*>(a.c_str()));
+    cargv.push_back(nullptr);
+    for (const auto& e : envs) cenv.push_back(const_cast<char*>(e.c_str()));
+    cenv.push_back(nullptr);
+    pid_ = fork();
+    if (pid_ < 0) return false;
+    if (pid_ == 0) {
+        const int err = open(stderr_path.empty() ? "/dev/null" : stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int null = open("/dev/null", O_RDWR);
+        if (err >= 0) dup2(err, 2);
+        if (null >= 0) {
+            dup2(null, 0);
+            dup2(null, 1);
+        }
+        execve(cargv[0], cargv.data(), cenv.data());
+        _exit(127);
+    }
+    reaped_ = false;
+    return true;
+}
+
+int Child::wait_exit(int timeout_ms) {
+    if (pid_ <= 0) return -1;
+    if (reaped_) return decode_status(status_);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+        const pid_t r = waitpid(pid_, &status_, WNOHANG);
+        if (r == pid_) {
+            reaped_ = true;
+            return decode_status(status_);
+        }
+        if (std::chrono::steady_clock::now() >= end) return -1;
+        std::this_thread::sleep_for(5ms);
+    }
+}
+
+bool Child::running() { return pid_ > 0 && !reaped_ && wait_exit(0) == -1; }
+
+void Child::kill_now() {
+    if (pid_ <= 0 || reaped_) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, &status_, 0);
+    reaped_ = true;
+}
+
+Xvfb::~Xvfb() {
+    if (pid_ > 0) {
+        kill(pid_, SIGTERM);
+        int status = 0;
+        for (int i = 0; i < 200; ++i) {
+            if (waitpid(pid_, &status, WNOHANG) == pid_) return;
+            std::this_thread::sleep_for(10ms);
+        }
+        kill(pid_, SIGKILL);
+        waitpid(pid_, &status, 0);
+    }
+}
+
+bool Xvfb::start(std::string& error) {
+    int fds[2];
+    if (pipe(fds) != 0) {
+        error = "pipe failed";
+        return false;
+    }
+    pid_ = fork();
+    if (pid_ < 0) {
+        error = "fork failed";
+        return false;
+    }
+    if (pid_ == 0) {
+        close(fds[0]);
+        const int null = open("/dev/null", O_RDWR);
+        if (null >= 0) {
+            dup2(null, 0);
+            dup2(null, 1);
+            dup2(null, 2);
+        }
+        const std::string fd = std::to_string(fds[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1000x24", "-nolisten", "tcp",
+               "-noreset", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    char c = 0;
+    // The server writes its display number and a newline once it accepts clients.
+    fcntl(fds[0], F_SETFL, O_NONBLOCK);
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < end) {
+        const ssize_t n = read(fds[0], &c, 1);
+        if (n == 1) {
+            if (c == '\n') break;
+            number.push_back(c);
+        } else if (n == 0) {
+            break;
+        } else {
+            std::this_thread::sleep_for(5ms);
+        }
+    }
+    close(fds[0]);
+    if (number.empty()) {
+        error = "Xvfb did not start (is it installed?)";
+        return false;
+    }
+    display_ = ":" + number;
+    return true;
+}
+
+struct XClient::Impl {
+    Display* d = nullptr;
+};
+
+namespace {
+// A request on a window that went away (or a picture of one partly off the screen)
+// must fail the test, not end the test program.
+int x_errors = 0;
+int count_x_error(Display*, XErrorEvent*) {
+    ++x_errors;
+    return 0;
+}
+}  // namespace
+
+XClient::XClient(const std::string& display) : impl_(std::make_unique<Impl>()) {
+    XSetErrorHandler(count_x_error);
+    impl_->d = XOpenDisplay(display.c_str());
+}
+
+XClient::~XClient() {
+    if (impl_->d != nullptr) XCloseDisplay(impl_->d);
+}
+
+bool XClient::ok() const { return impl_->d != nullptr; }
+
+std::string XClient::title_of(unsigned long window) {
+    char* name = nullptr;
+    std::string out;
+    if (XFetchName(impl_->d, window, &name) && name != nullptr) {
+        out = name;
+        XFree(name);
+    }
+    return out;
+}
+
+unsigned long XClient::find_window(const std::string& title, int timeout_ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    do {
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned int n = 0;
+        unsigned long found = 0;
+        if (XQueryTree(impl_->d, DefaultRootWindow(impl_->d), &root, &parent, &children, &n)) {
+            for (unsigned int i = 0; i < n && found == 0; ++i)
+                if (title_of(children[i]) == title) found = children[i];
+            if (children != nullptr) XFree(children);
+        }
+        if (found != 0) return found;
+        std::this_thread::sleep_for(20ms);
+    } while (std::chrono::steady_clock::now() < end);
+    return 0;
+}
+
+bool XClient::geometry(unsigned long window, int& x, int& y, int& w, int& h) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(impl_->d, window, &a)) return false;
+    ::Window child = 0;
+    XTranslateCoordinates(impl_->d, window, DefaultRootWindow(impl_->d), 0, 0, &x, &y, &child);
+    w = a.width;
+    h = a.height;
+    return true;
+}
+
+bool XClient::capture(unsigned long window, Picture& out) {
+    int x = 0, y = 0, w = 0, h = 0;
+    if (!geometry(window, x, y, w, h)) return false;
+    XImage* img = XGetImage(impl_->d, window, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h), AllPlanes, ZPixmap);
+    XSync(impl_->d, False);
+    if (img == nullptr) return false;
+    auto shift_of = [](unsigned long mask) {
+        int s = 0;
+        while (mask != 0 && (mask & 1u) == 0) {
+            mask >>= 1;
+            ++s;
+        }
+        return s;
+    };
+    const int rs = shift_of(img->red_mask), gs = shift_of(img->green_mask), bs = shift_of(img->blue_mask);
+    out.width = w;
+    out.height = h;
+    out.rgb.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i) {
+            const unsigned long p = XGetPixel(img, i, j);
+            const uint32_t r = static_cast<uint32_t>((p & img->red_mask) >> rs) & 0xFF;
+            const uint32_t g = static_cast<uint32_t>((p & img->green_mask) >> gs) & 0xFF;
+            const uint32_t b = static_cast<uint32_t>((p & img->blue_mask) >> bs) & 0xFF;
+            out.rgb[static_cast<size_t>(j) * static_cast<size_t>(w) + static_cast<size_t>(i)] = (r << 16) | (g << 8) | b;
+        }
+    XDestroyImage(img);
+    return true;
+}
+
+bool XClient::send_close(unsigned long window) {
+    XEvent e;
+    std::memset(&e, 0, sizeof e);
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window;
+    e.xclient.message_type = XInternAtom(impl_->d, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(impl_->d, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    const Status s = XSendEvent(impl_->d, window, False, NoEventMask, &e);
+    XFlush(impl_->d);
+    return s != 0;
+}
+
+bool xdotool(const std::string& display, const std::vector<std::string>& args) {
+    std::vector<std::string> argv{"/usr/bin/xdotool"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    Child c;
+    if (!c.start(argv, {{"DISPLAY", display}}, "")) return false;
+    return c.wait_exit(10000) == 0;
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+}  // namespace wintest

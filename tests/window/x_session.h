@@ -1,0 +1,80 @@
+#pragma once
+// What an end-to-end test needs around the real program: its own Xvfb, the
+// program started with a chosen environment, the window found by its title,
+// keys typed through xdotool, a picture of the window, and a close request.
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace wintest {
+
+// A child process with its stderr kept in a file.
+class Child {
+public:
+    Child() = default;
+    ~Child();
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    // argv[0] is the program path; `env` is added to (or replaces in) this process's environment.
+    bool start(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+               const std::string& stderr_path);
+    // The exit code, -1 when it did not end within the time, 128 + n when killed by signal n.
+    int wait_exit(int timeout_ms);
+    bool running();
+    void kill_now();
+    pid_t pid() const { return pid_; }
+
+private:
+    pid_t pid_ = -1;
+    int status_ = 0;
+    bool reaped_ = false;
+};
+
+// An X server of its own: display number chosen by the server itself (-displayfd).
+class Xvfb {
+public:
+    ~Xvfb();
+    bool start(std::string& error);
+    std::string display() const { return display_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint32_t> rgb;  // 0xRRGGBB, row-major
+    uint32_t at(int x, int y) const { return rgb[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]; }
+};
+
+class XClient {
+public:
+    explicit XClient(const std::string& display);
+    ~XClient();
+    bool ok() const;
+    // A top-level window whose title is exactly `title`, waiting up to `timeout_ms`; 0 if none.
+    unsigned long find_window(const std::string& title, int timeout_ms);
+    std::string title_of(unsigned long window);
+    bool geometry(unsigned long window, int& x, int& y, int& w, int& h);
+    bool capture(unsigned long window, Picture& out);
+    // A window manager's close: WM_PROTOCOLS / WM_DELETE_WINDOW.
+    bool send_close(unsigned long window);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// Runs xdotool with the arguments on the display; true when it succeeded.
+bool xdotool(const std::string& display, const std::vector<std::string>& args);
+
+std::string read_file(const std::string& path);
+
+}  // namespace wintest
