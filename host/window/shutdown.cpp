@@ -13,10 +13,9 @@ Shutdown::Shutdown(host::Host& host, WindowMessageBoxes& boxes, Action close_aud
 
 void Shutdown::run() {
     if (started_.exchange(true)) {
-        // The first caller ends the process; this thread has nothing left to do.
-        if (exit_process_) {
-            for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
-        }
+        // The first caller ends the process; this one waits for that. (Only a
+        // test's exit comes back, and then so does this call.)
+        while (!finished_.load()) std::this_thread::sleep_for(std::chrono::milliseconds(PARK_POLL_MS));
         return;
     }
     host_.request_stop();
@@ -32,6 +31,7 @@ void Shutdown::run() {
     host_.close_all_files();
     if (close_audio_) close_audio_();
     if (exit_process_) exit_process_(0);
+    finished_ = true;
 }
 
 void quick_exit_process(int code) {

@@ -37,6 +37,7 @@ private:
     ExitProcess exit_process_;
     std::atomic<bool> started_{false};
     std::atomic<bool> parked_in_time_{false};
+    std::atomic<bool> finished_{false};
 };
 
 // Flushes the standard streams and ends the process at once with `code`.

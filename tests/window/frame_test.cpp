@@ -2,9 +2,6 @@
 // reader of the picture finds them; the cursor, blinking and the box.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <thread>
-
 #include "host/window/frame.h"
 #include "host/window/palette.h"
 #include "screen_reader.h"
@@ -162,34 +159,6 @@ TEST(FrameExchange, DrawerGetsOnlyNewerFrames) {
     x.publish(mine);
     ASSERT_TRUE(x.take_newest(shown));
     EXPECT_EQ(shown.title, "three");
-}
-
-TEST(FrameExchange, FramesStayWholeBetweenThreads) {
-    FrameExchange x;
-    std::atomic<bool> done{false};
-    std::thread builder([&] {
-        Frame f;
-        for (int i = 1; i <= 3000; ++i) {
-            f.rgba.assign(4096, static_cast<uint8_t>(i));
-            x.publish(f);
-        }
-        done = true;
-    });
-    Frame shown;
-    uint64_t last = 0;
-    int taken = 0;
-    while (!done.load() || x.take_newest(shown)) {
-        if (x.take_newest(shown)) {
-            ++taken;
-            ASSERT_GT(shown.serial, last);
-            last = shown.serial;
-            ASSERT_EQ(shown.rgba.size(), 4096u);
-            for (uint8_t b : shown.rgba) ASSERT_EQ(b, shown.rgba[0]) << "a frame mixed from two";
-            ASSERT_EQ(shown.rgba[0], static_cast<uint8_t>(shown.serial));
-        }
-    }
-    builder.join();
-    EXPECT_GT(taken, 0);
 }
 
 }  // namespace

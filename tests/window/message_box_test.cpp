@@ -1,19 +1,13 @@
-// The modal box: its layout over the text screen, its keys, clicks, and the
-// hand-over between the thread that asks and the thread that answers.
+// The modal box: its layout over the text screen, its keys and clicks.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <future>
 #include <string>
-#include <thread>
 
 #include "host/window/message_box_view.h"
-#include "host/window/message_boxes.h"
 
 namespace {
 
 using namespace host::window;
-using namespace std::chrono_literals;
 
 const std::string CAPTION = "Unhandled Error #53";
 const std::string TEXT = "Line: 272 (in main module)\nFile not found\nContinue?";
@@ -96,66 +90,6 @@ TEST(MessageBoxView, ClicksHitButtonsOnly) {
     EXPECT_EQ(button_at_cell(l, yes.row, yes.col - 1), -1);
     EXPECT_EQ(button_at_cell(l, yes.row - 1, yes.col), -1);
     EXPECT_EQ(button_at_cell(l, 1, 1), -1);
-}
-
-// The asking thread blocks until the window side answers.
-class AskedBox : public ::testing::Test {
-protected:
-    WindowMessageBoxes boxes;
-
-    std::future<bool> ask_yes_no() {
-        auto f = std::async(std::launch::async, [this] { return boxes.yes_no(CAPTION, TEXT); });
-        wait_showing();
-        return f;
-    }
-    void wait_showing() {
-        for (int i = 0; i < 2000 && !boxes.showing(); ++i) std::this_thread::sleep_for(1ms);
-        ASSERT_TRUE(boxes.showing());
-    }
-};
-
-TEST_F(AskedBox, AnswersByKey) {
-    struct Case {
-        std::string key;
-        bool yes;
-    };
-    for (const Case& c : {Case{"y", true}, Case{"n", false}, Case{"\r", true}, Case{"\x1b", false}}) {
-        auto answer = ask_yes_no();
-        auto v = boxes.view();
-        ASSERT_TRUE(v);
-        EXPECT_EQ(v->caption, CAPTION);
-        EXPECT_EQ(v->text, TEXT);
-        EXPECT_EQ(answer.wait_for(50ms), std::future_status::timeout) << "still waiting for the user";
-        boxes.key("q");  // no answer
-        EXPECT_EQ(answer.wait_for(20ms), std::future_status::timeout);
-        boxes.key(c.key);
-        EXPECT_EQ(answer.get(), c.yes) << int(c.key[0]);
-        EXPECT_FALSE(boxes.showing());
-    }
-}
-
-TEST_F(AskedBox, AnswersByClick) {
-    auto answer = ask_yes_no();
-    const BoxLayout l = layout_box(*boxes.view());
-    boxes.click_cell(1, 1);
-    EXPECT_EQ(answer.wait_for(20ms), std::future_status::timeout);
-    boxes.click_cell(l.buttons[1].row, l.buttons[1].col + 2);
-    EXPECT_FALSE(answer.get());
-
-    auto ok = std::async(std::launch::async, [this] { boxes.ok("Critical Error", "Division by zero"); });
-    wait_showing();
-    const BoxLayout lo = layout_box(*boxes.view());
-    boxes.click_cell(lo.buttons[0].row, lo.buttons[0].col);
-    EXPECT_EQ(ok.wait_for(2s), std::future_status::ready);
-}
-
-TEST_F(AskedBox, ClosingTheWindowAnswersNoNowAndLater) {
-    auto answer = ask_yes_no();
-    boxes.close();
-    EXPECT_FALSE(answer.get());
-    EXPECT_FALSE(boxes.showing());
-    EXPECT_FALSE(boxes.yes_no("again", "t"));
-    boxes.ok("and", "ok");  // returns at once
 }
 
 }  // namespace

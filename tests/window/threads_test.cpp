@@ -1,0 +1,271 @@
+// The window's threads meeting each other and the calculator's: the message box
+// hand-over, frames passed between builder and drawer, the housekeeping rounds and
+// the shutdown, on a real host without a window.
+#include <gtest/gtest.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <string>
+#include <thread>
+
+#include "host/clock.h"
+#include "host/host.h"
+#include "host/window/frame.h"
+#include "host/window/housekeeping.h"
+#include "host/window/message_boxes.h"
+#include "host/window/shutdown.h"
+#include "screen_reader.h"
+
+namespace {
+
+using namespace host::window;
+using namespace std::chrono_literals;
+
+const std::string CAPTION = "Unhandled Error #53";
+const std::string TEXT = "Line: 272 (in main module)\nFile not found\nContinue?";
+
+// The asking thread blocks until the window side answers.
+class AskedBox : public ::testing::Test {
+protected:
+    WindowMessageBoxes boxes;
+
+    std::future<bool> ask_yes_no() {
+        auto f = std::async(std::launch::async, [this] { return boxes.yes_no(CAPTION, TEXT); });
+        wait_showing();
+        return f;
+    }
+    void wait_showing() {
+        for (int i = 0; i < 2000 && !boxes.showing(); ++i) std::this_thread::sleep_for(1ms);
+        ASSERT_TRUE(boxes.showing());
+    }
+};
+
+TEST_F(AskedBox, AnswersByKey) {
+    struct Case {
+        std::string key;
+        bool yes;
+    };
+    for (const Case& c : {Case{"y", true}, Case{"n", false}, Case{"\r", true}, Case{"\x1b", false}}) {
+        auto answer = ask_yes_no();
+        auto v = boxes.view();
+        ASSERT_TRUE(v);
+        EXPECT_EQ(v->caption, CAPTION);
+        EXPECT_EQ(v->text, TEXT);
+        EXPECT_EQ(answer.wait_for(50ms), std::future_status::timeout) << "still waiting for the user";
+        boxes.key("q");  // no answer
+        EXPECT_EQ(answer.wait_for(20ms), std::future_status::timeout);
+        boxes.key(c.key);
+        EXPECT_EQ(answer.get(), c.yes) << int(c.key[0]);
+        EXPECT_FALSE(boxes.showing());
+    }
+}
+
+TEST_F(AskedBox, AnswersByClick) {
+    auto answer = ask_yes_no();
+    const BoxLayout l = layout_box(*boxes.view());
+    boxes.click_cell(1, 1);
+    EXPECT_EQ(answer.wait_for(20ms), std::future_status::timeout);
+    boxes.click_cell(l.buttons[1].row, l.buttons[1].col + 2);
+    EXPECT_FALSE(answer.get());
+
+    auto ok = std::async(std::launch::async, [this] { boxes.ok("Critical Error", "Division by zero"); });
+    wait_showing();
+    const BoxLayout lo = layout_box(*boxes.view());
+    boxes.click_cell(lo.buttons[0].row, lo.buttons[0].col);
+    EXPECT_EQ(ok.wait_for(2s), std::future_status::ready);
+}
+
+TEST_F(AskedBox, ClosingTheWindowAnswersNoNowAndLater) {
+    auto answer = ask_yes_no();
+    boxes.close();
+    EXPECT_FALSE(answer.get());
+    EXPECT_FALSE(boxes.showing());
+    EXPECT_FALSE(boxes.yes_no("again", "t"));
+    boxes.ok("and", "ok");  // returns at once
+}
+
+
+TEST(FrameExchange, FramesStayWholeBetweenThreads) {
+    FrameExchange x;
+    std::atomic<bool> done{false};
+    std::thread builder([&] {
+        Frame f;
+        for (int i = 1; i <= 3000; ++i) {
+            f.rgba.assign(4096, static_cast<uint8_t>(i));
+            x.publish(f);
+        }
+        done = true;
+    });
+    Frame shown;
+    uint64_t last = 0;
+    int taken = 0;
+    while (!done.load() || x.take_newest(shown)) {
+        if (x.take_newest(shown)) {
+            ++taken;
+            ASSERT_GT(shown.serial, last);
+            last = shown.serial;
+            ASSERT_EQ(shown.rgba.size(), 4096u);
+            for (uint8_t b : shown.rgba) ASSERT_EQ(b, shown.rgba[0]) << "a frame mixed from two";
+            ASSERT_EQ(shown.rgba[0], static_cast<uint8_t>(shown.serial));
+        }
+    }
+    builder.join();
+    EXPECT_GT(taken, 0);
+}
+
+class CountingSound final : public host::SoundSink {
+public:
+    void play_beep() override { ++beeps; }
+    std::atomic<int> beeps{0};
+};
+
+// A host as the program has it, with the calculator's thread replaced by a
+// procedure, and a shutdown whose process exit is recorded instead.
+class HostSide : public ::testing::Test {
+protected:
+    host::RealClock clock;
+    CountingSound sound;
+    WindowMessageBoxes boxes;
+    host::Host host{clock, sound, boxes};
+    std::atomic<bool> audio_closed{false};
+    std::atomic<int> exit_code{-1};
+    Shutdown shutdown{host, boxes, [this] { audio_closed = true; }, [this](int code) { exit_code = code; }};
+    std::thread calculator;
+    std::string folder;
+
+    void SetUp() override {
+        char t[] = "/tmp/window_threads_XXXXXX";
+        folder = mkdtemp(t);
+        host.set_program_folder(folder);
+    }
+    void TearDown() override {
+        if (calculator.joinable()) {
+            host.request_stop();
+            boxes.close();
+            calculator.join();
+        }
+        std::filesystem::remove_all(folder);
+    }
+
+    // Runs `procedure` as the calculator would: a halt unwinds it to here.
+    void run_calculator(std::function<void()> procedure) {
+        calculator = std::thread([this, procedure] {
+            try {
+                procedure();
+            } catch (const host::ThreadHalted&) {
+            }
+        });
+    }
+
+    // The calculator waits at a line input, as at any prompt.
+    void wait_at_prompt() {
+        run_calculator([this] {
+            float value = 0;
+            if (!host.input_values(&value, true)) host.halt_program_thread();
+        });
+        ASSERT_TRUE(host.wait_idle_or_parked(5000));
+    }
+
+    static int open_descriptors_on(const std::string& path) {
+        int n = 0;
+        for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+            std::error_code ec;
+            if (std::filesystem::read_symlink(e.path(), ec) == path) ++n;
+        }
+        return n;
+    }
+};
+
+TEST_F(HostSide, ShutdownParksTheCalculatorClosesFilesAndAudioAndExitsWithZero) {
+    const std::string results = folder + "/results.txt";
+    run_calculator([this] {
+        host.file_open("results.txt", host::FileMode::Output, 2);
+        float value = 0;
+        if (!host.input_values(&value, true)) host.halt_program_thread();
+    });
+    ASSERT_TRUE(host.wait_idle_or_parked(5000));
+    ASSERT_EQ(open_descriptors_on(results), 1);
+    const auto started = std::chrono::steady_clock::now();
+    shutdown.run();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
+    EXPECT_TRUE(host.parked());
+    EXPECT_TRUE(shutdown.parked_in_time());
+    EXPECT_TRUE(host.stop_flag());
+    EXPECT_EQ(open_descriptors_on(results), 0);
+    EXPECT_TRUE(audio_closed);
+    EXPECT_EQ(exit_code, 0);
+    calculator.join();
+}
+
+TEST_F(HostSide, ShutdownFreesACalculatorWaitingForABoxAnswer) {
+    // An error with no trap armed goes to the "Unhandled Error" box, which blocks.
+    run_calculator([this] {
+        host.raise_error(host::ERR_FILE_NOT_FOUND);
+        host.check_events(272);
+    });
+    for (int i = 0; i < 2000 && !boxes.showing(); ++i) std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(boxes.showing());
+    EXPECT_EQ(boxes.view()->caption, "Unhandled Error #53");
+    shutdown.run();
+    EXPECT_TRUE(shutdown.parked_in_time());
+    EXPECT_EQ(exit_code, 0);
+    calculator.join();
+}
+
+TEST_F(HostSide, ASecondShutdownRequestDoesNotRunItAgain) {
+    wait_at_prompt();
+    shutdown.run();
+    exit_code = -1;
+    audio_closed = false;
+    shutdown.run();
+    EXPECT_EQ(exit_code, -1);
+    EXPECT_FALSE(audio_closed);
+    calculator.join();
+}
+
+TEST_F(HostSide, HousekeepingDrawsTheScreenAndTheTitle) {
+    FrameExchange frames;
+    std::string error;
+    const auto font = load_psf_file(DEFAULT_FONT_PATH, error);
+    ASSERT_TRUE(font) << error;
+    Housekeeping housekeeping(host, boxes, *font, frames, shutdown);
+    host.color_set(14);
+    host.print_string(" Orvane", true);
+    host.window_title_set("the title");
+    housekeeping.step(0);
+    Frame shown;
+    ASSERT_TRUE(frames.take_newest(shown));
+    EXPECT_EQ(shown.title, "the title");
+    const auto cells = wintest::read_screen(*font, [&](int x, int y) {
+        const uint8_t* p = &shown.rgba[(static_cast<size_t>(y) * FRAME_WIDTH + static_cast<size_t>(x)) * 4];
+        return (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
+    });
+    EXPECT_EQ(wintest::trimmed(wintest::row_text(cells, 1)), " Orvane");
+    EXPECT_TRUE(wintest::row_in_colour(cells, 1, 14));
+    EXPECT_EQ(exit_code, -1);
+}
+
+TEST_F(HostSide, HousekeepingEndsTheProcessOnTheExitRequest) {
+    FrameExchange frames;
+    Font font;
+    Housekeeping housekeeping(host, boxes, font, frames, shutdown);
+    wait_at_prompt();
+    housekeeping.start();
+    std::this_thread::sleep_for(100ms);
+    Frame shown;
+    EXPECT_TRUE(frames.take_newest(shown)) << "frames come about every 32 ms";
+    EXPECT_EQ(exit_code, -1);
+    host.exit_requested = true;
+    for (int i = 0; i < 200 && exit_code != 0; ++i) std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(exit_code, 0);
+    EXPECT_TRUE(host.parked());
+    EXPECT_TRUE(audio_closed);
+    housekeeping.stop();
+    calculator.join();
+}
+
+}  // namespace
