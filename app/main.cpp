@@ -88,7 +88,9 @@ int main() {
     housekeeping.start();
 
     window.run();
-    // The window is gone: from here on nothing touches GLUT.
+    // The window is gone: from here on nothing touches GLUT. No more frames
+    // either (should the exit request already be under way, this waits for it).
+    housekeeping.stop();
     shutdown.run();
     return 0;
 }

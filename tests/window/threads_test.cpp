@@ -103,7 +103,8 @@ TEST(FrameExchange, FramesStayWholeBetweenThreads) {
     Frame shown;
     uint64_t last = 0;
     int taken = 0;
-    while (!done.load() || x.take_newest(shown)) {
+    for (;;) {
+        const bool finished = done.load();
         if (x.take_newest(shown)) {
             ++taken;
             ASSERT_GT(shown.serial, last);
@@ -111,8 +112,11 @@ TEST(FrameExchange, FramesStayWholeBetweenThreads) {
             ASSERT_EQ(shown.rgba.size(), 4096u);
             for (uint8_t b : shown.rgba) ASSERT_EQ(b, shown.rgba[0]) << "a frame mixed from two";
             ASSERT_EQ(shown.rgba[0], static_cast<uint8_t>(shown.serial));
+        } else if (finished) {
+            break;
         }
     }
+    EXPECT_EQ(last, 3000u) << "the last frame is never lost";
     builder.join();
     EXPECT_GT(taken, 0);
 }
