@@ -4,6 +4,21 @@
 
 namespace host::window {
 
+namespace {
+
+bool same_box(const std::optional<BoxView>& a, const std::optional<BoxView>& b) {
+    if (a.has_value() != b.has_value()) return false;
+    return !a || (a->caption == b->caption && a->text == b->text && a->yes_no == b->yes_no && a->focus == b->focus);
+}
+
+}  // namespace
+
+bool Housekeeping::same(const Drawn& a, const Drawn& b) {
+    return a.blink_on == b.blink_on && a.snapshot.cursor_row == b.snapshot.cursor_row &&
+           a.snapshot.cursor_col == b.snapshot.cursor_col && a.snapshot.cursor_visible == b.snapshot.cursor_visible &&
+           a.snapshot.title == b.snapshot.title && a.snapshot.cells == b.snapshot.cells && same_box(a.box, b.box);
+}
+
 Housekeeping::Housekeeping(host::Host& host, WindowMessageBoxes& boxes, const Font& font, FrameExchange& frames,
                            Shutdown& shutdown)
     : host_(host), boxes_(boxes), font_(font), frames_(frames), shutdown_(shutdown) {}
@@ -23,8 +38,11 @@ void Housekeeping::step(int64_t now_ms) {
         return;
     }
     const bool blink_on = (now_ms / CURSOR_BLINK_MS) % 2 == 0;
-    build_frame(host_.snapshot(), boxes_.view(), font_, blink_on, frame_);
+    Drawn now{host_.snapshot(), boxes_.view(), blink_on};
+    if (drawn_ && same(*drawn_, now)) return;
+    build_frame(now.snapshot, now.box, font_, blink_on, frame_);
     frames_.publish(frame_);
+    drawn_ = std::move(now);
 }
 
 void Housekeeping::loop() {

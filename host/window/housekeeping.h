@@ -4,6 +4,7 @@
 // notices the calculator's exit request and ends the process.
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <thread>
 
 #include "host/host.h"
@@ -26,7 +27,8 @@ public:
 
     void start();
     void stop();  // joins the thread
-    // One round: the exit check, then a frame for the time `now_ms`.
+    // One round: the exit check, then a frame for the time `now_ms` unless
+    // nothing on the screen has changed since the last one.
     void step(int64_t now_ms);
 
 private:
@@ -38,6 +40,14 @@ private:
     FrameExchange& frames_;
     Shutdown& shutdown_;
     Frame frame_;
+    // What the last frame was built from: an unchanged screen needs no new frame.
+    struct Drawn {
+        host::Snapshot snapshot;
+        std::optional<BoxView> box;
+        bool blink_on = false;
+    };
+    std::optional<Drawn> drawn_;
+    static bool same(const Drawn& a, const Drawn& b);
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };

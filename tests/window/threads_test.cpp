@@ -253,6 +253,28 @@ TEST_F(HostSide, HousekeepingDrawsTheScreenAndTheTitle) {
     EXPECT_EQ(exit_code, -1);
 }
 
+TEST_F(HostSide, HousekeepingBuildsAFrameOnlyWhenSomethingChanged) {
+    FrameExchange frames;
+    Font font;
+    Housekeeping housekeeping(host, boxes, font, frames, shutdown);
+    Frame shown;
+    housekeeping.step(0);
+    ASSERT_TRUE(frames.take_newest(shown));
+    housekeeping.step(FRAME_PERIOD_MS);
+    EXPECT_FALSE(frames.take_newest(shown)) << "nothing changed";
+    host.print_string("x", false);
+    housekeeping.step(2 * FRAME_PERIOD_MS);
+    EXPECT_TRUE(frames.take_newest(shown)) << "a character";
+    housekeeping.step(CURSOR_BLINK_MS);
+    EXPECT_TRUE(frames.take_newest(shown)) << "the blink phase";
+    housekeeping.step(CURSOR_BLINK_MS + 1);
+    EXPECT_FALSE(frames.take_newest(shown));
+    host.window_title_set("new");
+    housekeeping.step(CURSOR_BLINK_MS + 2);
+    ASSERT_TRUE(frames.take_newest(shown)) << "the title";
+    EXPECT_EQ(shown.title, "new");
+}
+
 TEST_F(HostSide, HousekeepingEndsTheProcessOnTheExitRequest) {
     FrameExchange frames;
     Font font;

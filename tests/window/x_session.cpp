@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -58,6 +59,8 @@ bool Child::start(const std::vector<std::string>& argv, const std::map<std::stri
     pid_ = fork();
     if (pid_ < 0) return false;
     if (pid_ == 0) {
+        // A test that dies must not leave its program running.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
         const int err = open(stderr_path.empty() ? "/dev/null" : stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int null = open("/dev/null", O_RDWR);
         if (err >= 0) dup2(err, 2);
@@ -121,6 +124,7 @@ bool Xvfb::start(std::string& error) {
         return false;
     }
     if (pid_ == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
         close(fds[0]);
         const int null = open("/dev/null", O_RDWR);
         if (null >= 0) {
