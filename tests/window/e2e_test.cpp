@@ -11,6 +11,8 @@
 #include <fstream>
 #include <thread>
 
+#include <unistd.h>
+
 #include "host/window/psf_font.h"
 #include "screen_reader.h"
 #include "tests/support/table_writer.h"
@@ -226,6 +228,51 @@ TEST_F(RealProgram, AfterAFatalTableErrorAKeyEndsTheProcessWithZero) {
     key("space");
     EXPECT_EQ(program.wait_exit(3000), 0) << "stderr: " << stderr_text();
     (void)s;
+}
+
+// A whole run: the table's name in the title, a page of results, the results
+// file, and the end straight after it, on the calculator's own exit request.
+TEST_F(RealProgram, AWholeRunEndsAfterSavingWithZero) {
+    const std::string table = dir.file("flat.txt");
+    ASSERT_TRUE(support::write_far_field_table(table, support::constant_gain(0.0)));
+    start();
+    wait_for(row_starts(4, SKY_PROMPT));
+    type("20\r");
+    wait_for(row_starts(5, " Enter Earth Temperature (K)? "));
+    type("290\r");
+    wait_for(row_starts(7, " Enter FFTab's file name"));
+    type(table + "\r");
+    const std::string table_title = "Orvane_lite v1.56         FFTab: " + table;
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (x->title_of(window) != table_title && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(x->title_of(window), table_title);
+    wait_for(row_starts(1, " Alpha is antenna tilting angle in degrees."), 30s);
+    type("1\r");
+    const auto page = wait_for(row_starts(25, " Press any key to continue!"), 30s);
+    int header = 0;
+    for (int r = 1; r <= 25 && header == 0; ++r)
+        if (wintest::row_text(page, r).rfind(" Alpha (deg.)", 0) == 0) header = r;
+    ASSERT_NE(header, 0) << wintest::screen_dump(page);
+    EXPECT_TRUE(wintest::row_in_colour(page, header, 14));
+    EXPECT_TRUE(wintest::row_in_colour(page, 25, 9));
+    key("space");
+    wait_for(row_starts(1, " Enter another range of alpha for computation (Y/N)?"));
+    type("n\r");
+    wait_for(row_starts(1, " Save last alpha choice results (Y/N)?"));
+    type("y\r");
+    wait_for([](const std::vector<ReadCell>& s) {
+        for (int r = 1; r <= 25; ++r)
+            if (wintest::row_text(s, r).rfind(" Enter file name for Output", 0) == 0) return true;
+        return false;
+    });
+    // A plain name: the file goes to the program's own folder.
+    const std::string name = "e2eresults" + std::to_string(getpid());
+    const std::string results_path = std::filesystem::path(PROGRAM).parent_path() / (name + ".txt");
+    type(name + "\r");
+    EXPECT_EQ(program.wait_exit(5000), 0) << stderr_text() << wintest::screen_dump(screen());
+    const std::string results = wintest::read_file(results_path);
+    std::filesystem::remove(results_path);
+    EXPECT_NE(results.find("\r\n"), std::string::npos) << "no results file in the program's folder";
 }
 
 TEST_F(RealProgram, WithoutAnAudioDeviceItSaysSoOnceAndRuns) {
