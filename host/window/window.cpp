@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "host/window/keymap.h"
+#include "host/window/placement.h"
 
 namespace host::window {
 
@@ -33,18 +34,6 @@ struct State {
 };
 
 State g;
-
-struct Placement {
-    int scale, x, y;  // x, y: bottom-left corner in window pixels (GL's origin)
-};
-
-Placement placement() {
-    const int scale = std::max(1, std::min(g.width / FRAME_WIDTH, g.height / FRAME_HEIGHT));
-    const int x = std::max(0, (g.width - FRAME_WIDTH * scale) / 2);
-    // Anchor the top: at scale 1 in a window of exactly 640x400 the frame fills it.
-    const int top = std::max(0, (g.height - FRAME_HEIGHT * scale) / 2);
-    return {scale, x, g.height - top - FRAME_HEIGHT * scale};
-}
 
 void make_texture(GLuint& name) {
     glGenTextures(1, &name);
@@ -109,11 +98,13 @@ void on_display() {
     if (g.window_gone) return;
     set_pixel_projection(g.width, g.height);
     glClear(GL_COLOR_BUFFER_BIT);
-    const Placement p = placement();
+    const Placement p = place_screen(g.width, g.height);
+    // GL counts rows from the bottom.
+    const int bottom = g.height - p.top - FRAME_HEIGHT * p.scale;
     if (g.use_fbo) {
-        draw_quad(g.fbo_texture, p.x, p.y, FRAME_WIDTH * p.scale, FRAME_HEIGHT * p.scale, false);
+        draw_quad(g.fbo_texture, p.left, bottom, FRAME_WIDTH * p.scale, FRAME_HEIGHT * p.scale, false);
     } else {
-        draw_quad(g.screen_texture, p.x, p.y, FRAME_WIDTH * p.scale, FRAME_HEIGHT * p.scale, true);
+        draw_quad(g.screen_texture, p.left, bottom, FRAME_WIDTH * p.scale, FRAME_HEIGHT * p.scale, true);
     }
     glutSwapBuffers();
 }
@@ -168,12 +159,8 @@ void on_special(int key, int, int) {
 
 void on_mouse(int button, int state, int x, int y) {
     if (button != GLUT_LEFT_BUTTON || state != GLUT_UP || !g.boxes->showing()) return;
-    const Placement p = placement();
-    const int top = g.height - p.y - FRAME_HEIGHT * p.scale;
-    const int fx = (x - p.x) / p.scale;
-    const int fy = (y - top) / p.scale;
-    if (x < p.x || y < top || fx >= FRAME_WIDTH || fy >= FRAME_HEIGHT) return;
-    g.boxes->click_cell(fy / GLYPH_HEIGHT + 1, fx / GLYPH_WIDTH + 1);
+    const CellPosition cell = cell_at(place_screen(g.width, g.height), x, y);
+    if (cell.row != 0) g.boxes->click_cell(cell.row, cell.col);
 }
 
 void on_close() { g.window_gone = true; }

@@ -74,9 +74,11 @@ protected:
     }
 
     std::map<std::string, std::string> environment(const std::string& alsoft_conf = "") {
-        return {{"DISPLAY", xvfb.display()},
-                {"ALSOFT_CONF", alsoft_conf.empty() ? dir.file("alsoft.conf") : alsoft_conf},
-                {"ALSOFT_LOGLEVEL", "0"}};
+        std::map<std::string, std::string> env;
+        env["DISPLAY"] = xvfb.display();
+        env["ALSOFT_CONF"] = alsoft_conf.empty() ? dir.file("alsoft.conf") : alsoft_conf;
+        env["ALSOFT_LOGLEVEL"] = "0";
+        return env;
     }
 
     void start(const std::string& alsoft_conf = "") {
@@ -131,9 +133,7 @@ TEST_F(RealProgram, OpensItsWindowAtTheTopLeftWithTheStartTitle) {
     EXPECT_EQ(x->title_of(window), START_TITLE);
 }
 
-TEST_F(RealProgram, ShowsTheBannerInItsColoursAndThenTheSkyPrompt) {
-    start();
-    const auto s = wait_for(row_starts(4, SKY_PROMPT));
+void expect_banner_and_prompt(const std::vector<ReadCell>& s) {
     EXPECT_EQ(wintest::trimmed(wintest::row_text(s, 1)), " Orvane_lite_V1-56");
     EXPECT_TRUE(wintest::row_in_colour(s, 1, 14));
     EXPECT_EQ(wintest::trimmed(wintest::row_text(s, 2)),
@@ -142,6 +142,11 @@ TEST_F(RealProgram, ShowsTheBannerInItsColoursAndThenTheSkyPrompt) {
     EXPECT_EQ(wintest::trimmed(wintest::row_text(s, 3)), "");
     EXPECT_TRUE(wintest::row_in_colour(s, 4, 7));
     for (const ReadCell& c : s) EXPECT_EQ(c.bg, 0);
+}
+
+TEST_F(RealProgram, ShowsTheBannerInItsColoursAndThenTheSkyPrompt) {
+    start();
+    expect_banner_and_prompt(wait_for(row_starts(4, SKY_PROMPT)));
 }
 
 TEST_F(RealProgram, TypedKeysReachTheLineInput) {
