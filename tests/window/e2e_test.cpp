@@ -382,6 +382,7 @@ TEST_F(RealProgram, TheBeepIs783_99HzFor0_2Seconds) {
     ASSERT_GE(ups.size(), 100u);
     const double hz = w.rate * static_cast<double>(ups.size() - 1) / (ups.back() - ups.front());
     EXPECT_NEAR(hz, 783.99, 1.0);
+    std::printf("measured beep: %.3f Hz, %.4f s\n", hz, seconds);
 }
 
 // ---- without what it needs ----------------------------------------------------------
