@@ -1,0 +1,266 @@
+#include "host/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <vector>
+
+namespace host {
+namespace {
+
+constexpr int32_t ERR_BAD_FILE_NAME_OR_NUMBER = 52;
+constexpr int32_t ERR_FILE_NOT_FOUND = 53;
+constexpr int32_t ERR_BAD_FILE_MODE = 54;
+constexpr int32_t ERR_FILE_ALREADY_OPEN = 55;
+constexpr int32_t ERR_INPUT_PAST_END = 62;
+constexpr int32_t ERR_PERMISSION_DENIED = 70;
+constexpr int32_t ERR_PATH_FILE_ACCESS = 75;
+constexpr int32_t ERR_PATH_NOT_FOUND = 76;
+
+constexpr unsigned char CR = 13;
+constexpr unsigned char LF = 10;
+constexpr unsigned char CTRL_Z = 26;
+
+constexpr size_t READ_BUFFER_BYTES = 64 * 1024;
+
+// Characters that the host's file system never allows in a name.
+bool name_is_refused(std::string_view name) {
+    if (name.empty()) return true;
+    for (const char ch : name) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 32) return true;   // NUL included: it would cut the name short
+        if (std::strchr("<>\"|?*", ch) != nullptr) return true;
+    }
+    return false;
+}
+
+bool is_denied(int err) { return err == EACCES || err == EPERM; }
+
+int32_t read_failure_code(int err) { return is_denied(err) ? ERR_PERMISSION_DENIED : ERR_PATH_FILE_ACCESS; }
+
+int32_t write_failure_code(int err) { return is_denied(err) ? ERR_PERMISSION_DENIED : ERR_PATH_FILE_ACCESS; }
+
+// The folder part of a path ("." when it has none).
+std::string folder_of(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+// A missing file and a missing folder both come back as ENOENT; the user is
+// told which one it was.
+int32_t open_failure_code(int err, const std::string& path) {
+    switch (err) {
+    case ENOTDIR:
+    case ENAMETOOLONG:
+        return ERR_PATH_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ETXTBSY:
+        return ERR_PERMISSION_DENIED;
+    case ENOENT: {
+        struct stat st {};
+        const std::string folder = folder_of(path);
+        if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return ERR_PATH_NOT_FOUND;
+        return ERR_FILE_NOT_FOUND;
+    }
+    default:
+        return ERR_FILE_NOT_FOUND;
+    }
+}
+
+struct OpenFile {
+    int fd = -1;
+    FileMode mode = FileMode::Input;
+    std::vector<unsigned char> buffer;   // read-ahead of an INPUT file
+    size_t pos = 0;
+    size_t len = 0;
+    bool at_ctrl_z = false;              // reading never passes a Ctrl-Z
+
+    ~OpenFile() {
+        if (fd >= 0) ::close(fd);
+    }
+    OpenFile() = default;
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+
+    // Refills the buffer when it is used up. Returns 0 at the end of the data,
+    // the number of bytes now waiting, or -1 with errno set.
+    ssize_t fill() {
+        if (pos < len) return static_cast<ssize_t>(len - pos);
+        pos = 0;
+        len = 0;
+        for (;;) {
+            const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+            if (got < 0 && errno == EINTR) continue;
+            if (got > 0) len = static_cast<size_t>(got);
+            return got;
+        }
+    }
+};
+
+}  // namespace
+
+struct FileTable::Impl {
+    std::string base_folder;
+    std::map<int32_t, std::unique_ptr<OpenFile>> files;
+
+    std::string full_path(std::string_view name) const {
+        std::string path(name);
+        for (char& c : path) {
+            if (c == '\\') c = '/';
+        }
+        if (path.front() == '/' || base_folder.empty()) return path;
+        std::string joined = base_folder;
+        if (joined.back() != '/') joined.push_back('/');
+        joined += path;
+        return joined;
+    }
+
+    OpenFile* find(int32_t number) {
+        const auto it = files.find(number);
+        return it == files.end() ? nullptr : it->second.get();
+    }
+};
+
+FileTable::FileTable() : impl_(std::make_unique<Impl>()) {}
+
+FileTable::~FileTable() = default;
+
+void FileTable::set_base_folder(std::string folder) { impl_->base_folder = std::move(folder); }
+
+int32_t FileTable::open(std::string_view name, FileMode mode, int32_t number) {
+    if (number < 1) return ERR_BAD_FILE_NAME_OR_NUMBER;
+    if (impl_->find(number) != nullptr) return ERR_FILE_ALREADY_OPEN;
+    if (name_is_refused(name)) return ERR_FILE_NOT_FOUND;
+
+    const std::string path = impl_->full_path(name);
+    // O_NONBLOCK keeps a fifo without a writer from hanging the open; it is
+    // switched off again below.
+    int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    flags |= mode == FileMode::Input ? O_RDONLY : (O_WRONLY | O_CREAT | O_TRUNC);
+    int fd;
+    do {
+        fd = ::open(path.c_str(), flags, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return open_failure_code(errno, path);
+
+    auto file = std::make_unique<OpenFile>();
+    file->fd = fd;
+    file->mode = mode;
+
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return ERR_FILE_NOT_FOUND;
+    if (S_ISDIR(st.st_mode)) return ERR_PERMISSION_DENIED;   // a folder opened as a file
+    // A device, fifo or socket has no end a table could reach (/dev/zero would
+    // grow one line without limit, a fifo could wait for ever): not a file to read.
+    if (mode == FileMode::Input && !S_ISREG(st.st_mode)) return ERR_FILE_NOT_FOUND;
+    const int fl = ::fcntl(fd, F_GETFL);
+    if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+
+    if (mode == FileMode::Input) {
+        file->buffer.resize(READ_BUFFER_BYTES);
+        if (file->fill() < 0) return read_failure_code(errno);
+        if (file->len > 0 && file->buffer[0] == CTRL_Z) file->at_ctrl_z = true;
+    }
+    impl_->files[number] = std::move(file);
+    return 0;
+}
+
+void FileTable::close(int32_t number) { impl_->files.erase(number); }
+
+void FileTable::close_all() { impl_->files.clear(); }
+
+int32_t FileTable::line_input(int32_t number, std::string& line) {
+    OpenFile* f = impl_->find(number);
+    if (f == nullptr) return ERR_BAD_FILE_NAME_OR_NUMBER;
+    if (f->mode != FileMode::Input) return ERR_PATH_FILE_ACCESS;
+
+    std::string got;
+    bool any_byte = false;
+    while (!f->at_ctrl_z) {
+        const ssize_t waiting = f->fill();
+        if (waiting < 0) return read_failure_code(errno);
+        if (waiting == 0) break;   // end of the file
+        const unsigned char* start = f->buffer.data() + f->pos;
+        const unsigned char* end = f->buffer.data() + f->len;
+        const unsigned char* p = start;
+        while (p != end && *p != CR && *p != LF && *p != CTRL_Z) ++p;
+        if (p != start) {
+            got.append(reinterpret_cast<const char*>(start), static_cast<size_t>(p - start));
+            any_byte = true;
+        }
+        f->pos = static_cast<size_t>(p - f->buffer.data());
+        if (p == end) continue;
+        if (*p == CTRL_Z) {
+            f->at_ctrl_z = true;
+            break;
+        }
+        // A line end: CR or LF, and its partner when the other one follows.
+        const unsigned char first = *p;
+        ++f->pos;
+        // A failed look at the next byte keeps the line; the next read meets the failure again.
+        if (f->fill() > 0) {
+            const unsigned char partner = first == CR ? LF : CR;
+            if (f->buffer[f->pos] == partner) ++f->pos;
+        }
+        line = std::move(got);
+        return 0;
+    }
+    if (!any_byte) {
+        line.clear();
+        return ERR_INPUT_PAST_END;
+    }
+    line = std::move(got);
+    return 0;
+}
+
+int32_t FileTable::print(int32_t number, std::string_view text, bool line_end) {
+    if (number < 0) return 0;
+    OpenFile* f = impl_->find(number);
+    if (f == nullptr) return ERR_BAD_FILE_NAME_OR_NUMBER;
+    if (f->mode != FileMode::Output) return ERR_BAD_FILE_MODE;
+
+    static const char LINE_END[2] = {static_cast<char>(CR), static_cast<char>(LF)};
+    struct iovec parts[2];
+    parts[0].iov_base = const_cast<char*>(text.data());
+    parts[0].iov_len = text.size();
+    parts[1].iov_base = const_cast<char*>(LINE_END);
+    parts[1].iov_len = line_end ? 2 : 0;
+    int first = 0;
+    // Straight through to the file: nothing stays in memory that a crash could lose.
+    while (first < 2) {
+        if (parts[first].iov_len == 0) {
+            ++first;
+            continue;
+        }
+        const ssize_t put = ::writev(f->fd, parts + first, 2 - first);
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            return write_failure_code(errno);
+        }
+        if (put == 0) return ERR_PATH_FILE_ACCESS;
+        size_t left = static_cast<size_t>(put);
+        while (first < 2 && left >= parts[first].iov_len) {
+            left -= parts[first].iov_len;
+            parts[first].iov_len = 0;
+            ++first;
+        }
+        if (first < 2) {
+            parts[first].iov_base = static_cast<char*>(parts[first].iov_base) + left;
+            parts[first].iov_len -= left;
+        }
+    }
+    return 0;
+}
+
+}  // namespace host
