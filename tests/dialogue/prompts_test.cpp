@@ -179,4 +179,15 @@ TEST_F(Prompts, EmptyTableNameIsRefusedAndAskedAgainOnACleanScreen) {
     for (int r = 2; r <= 25; ++r) EXPECT_EQ(run.row_trimmed(r), "") << "row " << r;
 }
 
+TEST_F(Prompts, ClosingTheWindowAtAPromptEndsTheRunWithoutAnotherWord) {
+    answer("50");
+    run.type("29");
+    wait();
+    run.close_window();
+    EXPECT_TRUE(run.ended());
+    EXPECT_EQ(run.exit_code(), 0);
+    EXPECT_EQ(run.row_trimmed(5), EARTH_PROMPT + "29");
+    for (int r = 6; r <= 25; ++r) EXPECT_EQ(run.row_trimmed(r), "") << "row " << r;
+}
+
 }  // namespace
