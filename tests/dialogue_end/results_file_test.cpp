@@ -90,7 +90,7 @@ TEST(ResultsFile, DialogueStartsUnderTheAnswer) {
     start_save_step(run);
     EXPECT_EQ(run.row_trimmed(1), " Save last alpha choice results (Y/N)?");
     EXPECT_EQ(run.row_trimmed(2), " \"N\" will close Orvane without any results saving!");
-    EXPECT_EQ(run.row_trimmed(4), " Enter # =>? ");
+    EXPECT_EQ(run.row(4).substr(0, 13), " Enter # =>? ");
     answer(run, "y");
     EXPECT_EQ(run.row_trimmed(1), " Save last alpha choice results (Y/N)?") << screen(run);
     EXPECT_EQ(run.row_trimmed(4), " Enter # =>? y");
