@@ -254,5 +254,33 @@ TEST(WholeRun, LosslessTableEndsLine14AndWritesZeroLoss) {
     EXPECT_EQ(lines[21].substr(0, 5), "    5");
 }
 
+TEST(WholeRun, VeryLossyTableOverflowsItsFields) {
+    TempFolder folder;
+    // About 0.089 linear: T_loss near 2960 K and -10.5 dBi overflow their masks.
+    write_table(folder, "lossy.txt", [](int, int) { return -10.5; });
+    support::HeadlessRun run(folder.path());
+    start_to_menu(run, "10", "290", "lossy.txt");
+    answer(run, "3");
+    answer(run, "29");
+    answer(run, "31");
+    page_keys(run, 1);
+    answer(run, "N");
+    answer(run, "Y");
+    answer(run, "lossy results");
+    ASSERT_TRUE(run.ended()) << screen(run);
+    const std::string bytes = read_file(folder.file("lossy results.txt"));
+    const std::vector<std::string> lines = crlf_lines(bytes);
+    ASSERT_EQ(lines.size(), 24u);
+    // 10^-1.05 = 0.0891251, times the trapezoid's (pi/180) cot(pi/360) / 2 = 0.9999746 over theta.
+    EXPECT_EQ(lines[13].substr(0, 41), "Average Gain (Avg_Gain): 0.08912 (/) = %-");
+    EXPECT_EQ(lines[13].substr(lines[13].size() - 4), " dBi");
+    for (size_t r = 21; r < 24; ++r) {
+        EXPECT_EQ(lines[r].size(), 111u) << lines[r];
+        EXPECT_EQ(lines[r].substr(18, 2), "%2") << lines[r];
+    }
+    const Stamp stamp = stamp_of(bytes);
+    EXPECT_EQ(bytes, expected_results_file(run.calculator().data(), stamp.date, stamp.time));
+}
+
 }  // namespace
 }  // namespace dlgtest

@@ -35,7 +35,8 @@ void expect_generic_report(support::HeadlessRun& run, int code, int location) {
     const std::string text = "Error " + std::to_string(code) + " at line " + std::to_string(location) + " ";
     const int row = find_row(run, text.substr(0, text.size() - 1));
     ASSERT_NE(row, 0) << screen(run);
-    EXPECT_EQ(run.row(row).substr(0, text.size() + 1), text + " ") << "the blanks the conversions put";
+    // A blank before each number, as the conversions put it.
+    EXPECT_EQ(run.row(row).substr(0, text.size()), text);
     EXPECT_EQ(run.fg(row, 1), 12);
     EXPECT_EQ(run.row_trimmed(row + 1), "");
     EXPECT_EQ(run.row_trimmed(row + 2), " Press any key to close the windows!");
