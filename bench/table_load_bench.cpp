@@ -53,26 +53,28 @@ double pattern(int azimuth, int elevation) {
 // Every gain different: the worst case for the reader.
 double all_distinct(int azimuth, int elevation) { return -60 + ((elevation + 90) * 361 + azimuth) * 0.001; }
 
-const std::string& table_path() {
-    static const std::string path = [] {
-        const auto p = std::filesystem::temp_directory_path() /
-                       ("orvane_bench_table_" + std::to_string(static_cast<long>(::getpid())) + ".txt");
-        support::write_far_field_table(p.string(), pattern);
-        return p.string();
-    }();
-    return path;
-}
-
-struct RemoveTable {
-    ~RemoveTable() {
+// The benchmark table, written once and removed at exit.
+struct BenchTable {
+    std::string path;
+    BenchTable() {
+        path = (std::filesystem::temp_directory_path() /
+                ("orvane_bench_table_" + std::to_string(static_cast<long>(::getpid())) + ".txt"))
+                   .string();
+        support::write_far_field_table(path, pattern);
+    }
+    ~BenchTable() {
         std::error_code ec;
-        std::filesystem::remove(table_path(), ec);
+        std::filesystem::remove(path, ec);
     }
 };
 
+const std::string& table_path() {
+    static const BenchTable table;
+    return table.path;
+}
+
 // The floor: every line of the same file, read and dropped.
 void BM_PlainReadOfTheTable(benchmark::State& state) {
-    static RemoveTable cleanup;
     const std::string& path = table_path();
     for (auto _ : state) {
         std::ifstream in(path, std::ios::binary);

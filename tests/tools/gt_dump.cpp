@@ -195,14 +195,16 @@ int main(int argc, char** argv) {
     });
     // A fatal table message ends in the host's end of program, which waits for a key:
     // seen from here the calculator is idle. Close the "window" then.
+    std::string stopped_screen;
     while (job.outcome.load() == Outcome::Running) {
         if (h.wait_idle_or_parked(20) && h.idle() && job.outcome.load() == Outcome::Running) {
-            job.failure = "the run stopped with this screen:\n" + screen_text(h.snapshot());
+            stopped_screen = "the run stopped with this screen:\n" + screen_text(h.snapshot());
             h.request_stop();
             break;
         }
     }
     worker.join();
+    if (!stopped_screen.empty()) job.failure = stopped_screen;
     if (job.outcome.load() == Outcome::Done) {
         std::fwrite(job.output.data(), 1, job.output.size(), stdout);
         return std::fflush(stdout) == 0 ? 0 : 1;

@@ -61,9 +61,12 @@ protected:
         return path;
     }
 
-    Dump run(const std::string& table_path, const std::string& t_sky, const std::string& t_earth) {
+    // Runs gt_dump from `cwd` (the test's folder when empty).
+    Dump run(const std::string& table_path, const std::string& t_sky, const std::string& t_earth,
+             const std::string& cwd = "") {
         const fs::path err = dir_ / "stderr.txt";
-        const std::string cmd = std::string(GT_DUMP_PATH) + " " + quoted(table_path) + " " + quoted(t_sky) + " " +
+        const std::string cmd = (cwd.empty() ? std::string() : "cd " + quoted(cwd) + " && ") +
+                                std::string(GT_DUMP_PATH) + " " + quoted(table_path) + " " + quoted(t_sky) + " " +
                                 quoted(t_earth) + " 2>" + quoted(err.string());
         Dump d;
         FILE* p = popen(cmd.c_str(), "r");
@@ -227,6 +230,14 @@ TEST_F(GtDump, DecimalCommaTableGivesTheSameValues) {
     expect_complete(with_point);
     EXPECT_EQ(with_comma.status, 0) << with_comma.err;
     EXPECT_EQ(with_comma.out, with_point.out);
+}
+
+TEST_F(GtDump, RelativeTableNameIsTakenFromTheCurrentFolder) {
+    const std::string absolute = table(support::constant_gain(2.5), {}, "relative.txt");
+    const Dump by_name = run("relative.txt", "50", "290", dir_.string());
+    expect_complete(by_name);
+    EXPECT_EQ(by_name.out, run(absolute, "50", "290").out);
+    EXPECT_EQ(by_name.values.at("max_gain"), 2.5);
 }
 
 TEST_F(GtDump, TemperaturesAsTheLineInputReadsThem) {
