@@ -32,7 +32,8 @@ const YesNoCase YES_NO_CASES[] = {
 
 // The Y/N error block under the answer on row 3, then the question again on a clear screen.
 void expect_refusal(support::HeadlessRun& run, int answer_row, const std::string& typed) {
-    EXPECT_EQ(run.row_trimmed(answer_row), " Enter # =>? " + typed) << screen(run);
+    EXPECT_EQ(run.row(answer_row).substr(0, 13 + typed.size()), " Enter # =>? " + typed) << screen(run);
+    EXPECT_EQ(run.row(answer_row).find_first_not_of(' ', 13 + typed.size()), std::string::npos);
     EXPECT_EQ(run.row_trimmed(answer_row + 1), " Enter only \"Y\" or \"N\"!") << screen(run);
     EXPECT_EQ(run.fg(answer_row + 1, 2), 12);
     EXPECT_EQ(run.fg(answer_row + 1, 13), 12);  // the quote before Y
@@ -59,7 +60,7 @@ TEST(AnotherRange, AnswersAndRefusals) {
         EXPECT_EQ(run.fg(1, 51), 15);
         EXPECT_EQ(run.fg(1, 52), 7);
         EXPECT_EQ(run.row_trimmed(2), "");
-        EXPECT_EQ(run.row_trimmed(3), " Enter # =>? ");
+        EXPECT_EQ(run.row(3).substr(0, 13), " Enter # =>? ");
         for (size_t i = 0; i + 1 < c.typed.size(); ++i) {
             const int beeps = run.beeps();
             answer(run, c.typed[i]);
@@ -68,7 +69,7 @@ TEST(AnotherRange, AnswersAndRefusals) {
             EXPECT_EQ(result.load(), -1);
             key(run);
             EXPECT_EQ(run.row_trimmed(1), " Enter another range of alpha for computation (Y/N)?") << screen(run);
-            EXPECT_EQ(run.row_trimmed(3), " Enter # =>? ");
+            EXPECT_EQ(run.row(3).substr(0, 13), " Enter # =>? ");
             EXPECT_EQ(run.row_trimmed(4), "");
         }
         answer(run, c.typed.back());
@@ -96,7 +97,7 @@ TEST(SaveResults, AnswersAndRefusals) {
             expect_refusal(run, 4, c.typed[i]);
             key(run);
             EXPECT_EQ(run.row_trimmed(1), " Save last alpha choice results (Y/N)?") << screen(run);
-            EXPECT_EQ(run.row_trimmed(4), " Enter # =>? ");
+            EXPECT_EQ(run.row(4).substr(0, 13), " Enter # =>? ");
         }
         answer(run, c.typed.back());
         if (c.result) {

@@ -172,7 +172,7 @@ TEST(TrapArithmetic, ZeroTemperaturesOfALosslessTable) {
     answer(run, "1");
     // The first row fails before it is printed: the report stands under the column header.
     EXPECT_EQ(run.row(4).substr(0, 13), " Alpha (deg.)") << screen(run);
-    EXPECT_EQ(run.row(5).substr(0, 21), "Error 5 at line 809 ") << screen(run);
+    EXPECT_EQ(run.row(5).substr(0, 20), "Error 5 at line 809 ") << screen(run);
     expect_generic_report(run, 5, 809);
 }
 
@@ -325,7 +325,8 @@ TEST(TrapResultsFile, RefusedWriteStartsTheDialogueAgain) {
     });
     run.wait_idle();
     answer(run, "first");
-    EXPECT_EQ(find_row(run, " A file with the same name is already opened in another application!"), 12)
+    // Under the prompt row 6 and the empty line of the open.
+    EXPECT_EQ(find_row(run, " A file with the same name is already opened in another application!"), 8)
         << screen(run);
     key(run);
     answer(run, "again");

@@ -306,11 +306,9 @@ std::string write_table(const TempFolder& folder, const std::string& name, const
 }
 
 double beam_gain(int azimuth, int elevation) {
-    const double pi = 3.141592653589793;
-    const double az = azimuth * pi / 180.0;
-    const double el = (elevation - 20) * pi / 180.0;
-    const double c = 0.5 * (1.0 + std::cos(az)) * std::cos(el / 2.0);
-    return 9.0 * c * c * c - 6.0;  // from -6 dBi behind to +3 dBi in the beam
+    // Falls by 0.05 dB per degree, so the peak stays single after the table's two decimals.
+    const int off_azimuth = std::min(azimuth, 360 - azimuth);
+    return 3.0 - 0.05 * (off_azimuth + std::abs(elevation - 20));
 }
 
 int run_in_child(const std::function<bool()>& body, bool unprivileged) {

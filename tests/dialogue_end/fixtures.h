@@ -75,7 +75,7 @@ std::string screen(const support::HeadlessRun& run);
 // A far-field table of `gain`, with its usual name "ant.txt" in `folder`.
 using Gain = std::function<double(int azimuth, int elevation)>;
 std::string write_table(const TempFolder& folder, const std::string& name, const Gain& gain);
-// A beam: strong toward azimuth 0 / elevation 20, weak behind, so T_pattern moves with alpha.
+// A beam toward azimuth 0 / elevation 20 (+3 dBi), weak behind, so T_pattern moves with alpha.
 double beam_gain(int azimuth, int elevation);
 
 // Runs `body` in a child process, as an unprivileged user when asked and the tests

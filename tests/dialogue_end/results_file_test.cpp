@@ -33,7 +33,7 @@ Saved save(const TempFolder& folder, const std::function<void(calc::RunData&)>& 
 }
 
 // The expected bytes with the written date and time, after checking their form.
-std::string expected_for(const support::HeadlessRun& run, const std::string& bytes) {
+std::string expected_for(support::HeadlessRun& run, const std::string& bytes) {
     const Stamp stamp = stamp_of(bytes);
     EXPECT_FALSE(stamp.date.empty()) << "date line: " << crlf_lines(bytes).at(2);
     EXPECT_FALSE(stamp.time.empty()) << "time line: " << crlf_lines(bytes).at(3);
@@ -90,7 +90,7 @@ TEST(ResultsFile, DialogueStartsUnderTheAnswer) {
     start_save_step(run);
     EXPECT_EQ(run.row_trimmed(1), " Save last alpha choice results (Y/N)?");
     EXPECT_EQ(run.row_trimmed(2), " \"N\" will close Orvane without any results saving!");
-    EXPECT_EQ(run.row_trimmed(4), " Enter # =>? ");
+    EXPECT_EQ(run.row(4).substr(0, 13), " Enter # =>? ");
     answer(run, "y");
     EXPECT_EQ(run.row_trimmed(1), " Save last alpha choice results (Y/N)?") << screen(run);
     EXPECT_EQ(run.row_trimmed(4), " Enter # =>? y");

@@ -9,6 +9,11 @@ calc::Calculator& HeadlessRun::calculator() {
     return *impl_->calculator;
 }
 
+const calc::Calculator& HeadlessRun::calculator() const {
+    if (!impl_->calculator) impl_->calculator = std::make_unique<calc::Calculator>(impl_->host);
+    return *impl_->calculator;
+}
+
 void HeadlessRun::start() {
     calc::Calculator& calculator = this->calculator();
     impl_->run_on_thread([&calculator] { calculator.main_program(); });
