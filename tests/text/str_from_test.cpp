@@ -75,6 +75,11 @@ TEST(StrFromSingle, RoundsAtTheSeventhDigit) {
     EXPECT_EQ(str_from_single(std::nextafterf(9.0f, 0.0f)), " 8.999999");
     // 0.100000001490116119384765625 loses its tail.
     EXPECT_EQ(str_from_single(0.1f), " .1");
+    // 1234.5625 is a single exactly: a tie at the eighth digit goes to the even digit,
+    // as the C library's conversion rounds; 1234.5635 is no single (1234.5634765625).
+    EXPECT_EQ(str_from_single(1234.5625f), " 1234.562");
+    EXPECT_EQ(str_from_single(1234.5635f), " 1234.563");
+    EXPECT_EQ(str_from_single(-1234.5675f), "-1234.568");  // 1234.5675048828125
 }
 
 TEST(StrFromLong, SignOrBlankThenDecimal) {
