@@ -114,15 +114,22 @@ TEST(SaveResults, AnswersAndRefusals) {
 }
 
 TEST(ClosingQuestions, WindowCloseWhileAnsweringWritesNothing) {
-    TempFolder folder;
-    support::HeadlessRun run(folder.path());
-    fill_results(run.calculator().data(), 0, 90, 5);
-    start_save_step(run);
-    run.type("Y");  // typed, no Enter yet
-    run.close_window();
-    EXPECT_TRUE(run.ended());
-    EXPECT_EQ(run.exit_code(), 0);
-    EXPECT_TRUE(files_under(folder.path()).empty());
+    // Keys typed before the close: the answer half typed, or the name half typed.
+    const std::vector<std::string> typed_before[] = {{"Y"}, {"Y\r", "resu"}, {"Y\r", "\r", " ", "x"}};
+    for (const auto& keys : typed_before) {
+        TempFolder folder;
+        support::HeadlessRun run(folder.path());
+        fill_results(run.calculator().data(), 0, 90, 5);
+        start_save_step(run);
+        for (const std::string& k : keys) {
+            run.type(k);
+            run.wait_idle();
+        }
+        run.close_window();
+        EXPECT_TRUE(run.ended());
+        EXPECT_EQ(run.exit_code(), 0);
+        EXPECT_TRUE(files_under(folder.path()).empty());
+    }
 }
 
 // ---- whole runs ------------------------------------------------------------------------
