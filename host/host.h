@@ -18,6 +18,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -175,6 +176,9 @@ public:
     void close_all_files();
     // Relative file names are taken from this folder (the program's folder).
     void set_program_folder(const std::string& folder);
+    // How a critical error ends the process (the default exits at once); the call
+    // comes from the calculator thread, which then parks.
+    void set_process_exit(std::function<void(int exit_code)> exit_now);
 
 private:
     struct Impl;

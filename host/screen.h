@@ -43,6 +43,9 @@ public:
     const std::array<Cell, SCREEN_COLS * SCREEN_ROWS>& cells() const { return cells_; }
 
 private:
+    void blank_row(int row);
+    bool control(uint8_t c);  // true when it moved the cursor to the next row
+
     std::array<Cell, SCREEN_COLS * SCREEN_ROWS> cells_{};
     int row_ = 1, col_ = 1;
     bool held_ = false;

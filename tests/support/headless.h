@@ -25,6 +25,7 @@ public:
 
     host::Host& host();
     calc::Calculator& calculator();
+    const calc::Calculator& calculator() const;
 
     // Runs calculator().main_program() on the calculator thread.
     void start();
