@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 
 #include "tests/support/headless_impl.h"
 
@@ -43,6 +44,11 @@ void HeadlessRun::Impl::run_on_thread(std::function<void()> procedure) {
             procedure();
         } catch (const host::ThreadHalted&) {
         } catch (const host::TrapEntry&) {
+        } catch (const std::exception& e) {
+            // Not part of any run's ending: say so, and let the test see a finished thread.
+            std::fprintf(stderr, "HeadlessRun: the calculator thread ended with an exception: %s\n", e.what());
+        } catch (...) {
+            std::fprintf(stderr, "HeadlessRun: the calculator thread ended with an unknown exception\n");
         }
         {
             std::lock_guard lock(mutex);
