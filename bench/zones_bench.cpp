@@ -63,14 +63,18 @@ void BM_ZoneIntegralsPageOf19(benchmark::State& state) {
 }
 BENCHMARK(BM_ZoneIntegralsPageOf19)->Unit(benchmark::kMillisecond);
 
+// Arg: how many distinct gains come round in turn (1: always the same gain; 100,000:
+// more than the memo holds, so every call pays for the power function).
 void BM_IntegrandElement(benchmark::State& state) {
-    double gain = -3.25;
+    const int distinct = static_cast<int>(state.range(0));
+    int i = 0;
     int16_t theta = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(calc::integrand_element(gain, theta));
+        benchmark::DoNotOptimize(calc::integrand_element(-30.0 + i * 0.0007, theta));
+        i = i + 1 == distinct ? 0 : i + 1;
         theta = static_cast<int16_t>(theta == 180 ? 0 : theta + 1);
     }
 }
-BENCHMARK(BM_IntegrandElement);
+BENCHMARK(BM_IntegrandElement)->Arg(1)->Arg(100000);
 
 }  // namespace

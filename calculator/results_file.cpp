@@ -169,7 +169,7 @@ void Calculator::write_results_file() {
     st(982);
     print("Sky   zones            : ", false);
     st(983);
-    print(host_.print_using_single(m.zones, d_.average.sky_zones), false);
+    print(host_.print_using_single(m.zones, d_.average.sky_zones), true);
     st(984);
     print("Earth zones            : ", false);
     st(985);

@@ -12,7 +12,7 @@ namespace {
 
 bool is_memory_code(int32_t code) { return code >= 300 && code <= 313; }
 
-// The caption of a code that ends the process at once, or nullptr.
+// The caption of a code that ends the process at once; empty for the others.
 std::string critical_caption(int32_t code) {
     if (code == ERR_DIVISION_BY_ZERO || code == 256) return "Critical Error";
     if (code == 257) return "Critical Error #1";

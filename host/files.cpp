@@ -160,7 +160,10 @@ int32_t FileTable::open(std::string_view name, FileMode mode, int32_t number) {
 
     struct stat st {};
     if (::fstat(fd, &st) != 0) return ERR_FILE_NOT_FOUND;
-    if (S_ISDIR(st.st_mode)) return ERR_PERMISSION_DENIED;   // reading a folder as a file
+    if (S_ISDIR(st.st_mode)) return ERR_PERMISSION_DENIED;   // a folder opened as a file
+    // A device, fifo or socket has no end a table could reach (/dev/zero would
+    // grow one line without limit, a fifo could wait for ever): not a file to read.
+    if (mode == FileMode::Input && !S_ISREG(st.st_mode)) return ERR_FILE_NOT_FOUND;
     const int fl = ::fcntl(fd, F_GETFL);
     if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
 
@@ -205,9 +208,8 @@ int32_t FileTable::line_input(int32_t number, std::string& line) {
         // A line end: CR or LF, and its partner when the other one follows.
         const unsigned char first = *p;
         ++f->pos;
-        const ssize_t next = f->fill();
-        if (next < 0) return read_failure_code(errno);
-        if (next > 0) {
+        // A failed look at the next byte keeps the line; the next read meets the failure again.
+        if (f->fill() > 0) {
             const unsigned char partner = first == CR ? LF : CR;
             if (f->buffer[f->pos] == partner) ++f->pos;
         }

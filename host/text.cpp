@@ -1,12 +1,9 @@
 #include "host/text.h"
 
 #include <algorithm>
-#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <limits>
 #include <locale.h>
 
 namespace host::text {

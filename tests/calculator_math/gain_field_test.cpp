@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -72,6 +73,30 @@ TEST(IntegrandElement, PolesOfTheSphere) {
     // sin(3.141592653589793) = 1.2246467991473532e-16.
     EXPECT_NEAR(calc::integrand_element(0.0, 180), 1.2246467991473532e-16 * DEG2, 1e-33);
     EXPECT_NEAR(calc::integrand_element(0.0, 90), 3.04617e-4, 5e-10);
+}
+
+// The formula as written, evaluated afresh for every call.
+double element_by_formula(double gain, int16_t theta) {
+    const long double pi = 3.141592653589793;
+    const long double p = powl(10.0L, static_cast<long double>(gain) / 10.0L);
+    const double s = std::sin(static_cast<double>(pi / 180.0L * theta));
+    return static_cast<double>((p * s) * powl(pi / 180.0L, 2.0L));
+}
+
+TEST(IntegrandElement, RepeatedAndCollidingGainsGiveTheFormulasBits) {
+    // More distinct gains than any memo slot count, visited twice in different orders,
+    // with many repeats in between, as in a real table.
+    std::vector<double> gains;
+    for (int i = -60000; i <= 30000; i += 7) gains.push_back(i / 1000.0);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (size_t i = 0; i < gains.size(); ++i) {
+            const double g = pass == 0 ? gains[i] : gains[gains.size() - 1 - i];
+            const auto theta = static_cast<int16_t>(i % 181);
+            ASSERT_EQ(calc::integrand_element(g, theta), element_by_formula(g, theta)) << g << " " << theta;
+            ASSERT_EQ(calc::integrand_element(g, 90), element_by_formula(g, 90)) << g;
+        }
+    }
+    EXPECT_EQ(calc::integrand_element(-0.0, 90), calc::integrand_element(0.0, 90));
 }
 
 TEST(IntegrandElement, OddInputsGiveNumbersNotCrashes) {

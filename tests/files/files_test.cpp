@@ -408,6 +408,19 @@ TEST_F(Files, FirstByteThatCannotBeRead) {
     EXPECT_EQ(line, "kept");
 }
 
+// Devices and fifos are not files to read lines from: /dev/zero would give one
+// endless line, a fifo without a writer could wait for ever.
+TEST_F(Files, InputOnlyFromPlainFiles) {
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    EXPECT_EQ(table.open("fifo", FileMode::Input, 1), FILE_NOT_FOUND);
+    FileTable dev;
+    EXPECT_EQ(dev.open("/dev/zero", FileMode::Input, 1), FILE_NOT_FOUND);
+    EXPECT_EQ(dev.open("/dev/null", FileMode::Input, 1), FILE_NOT_FOUND);
+    // Writing to a device is fine.
+    ASSERT_EQ(dev.open("/dev/null", FileMode::Output, 2), 0);
+    EXPECT_EQ(dev.print(2, "gone", true), 0);
+}
+
 // Runs `open` in a child as the unprivileged user (root passes every
 // permission check) and returns its code through the exit status.
 int32_t open_as_nobody(const std::string& path, FileMode mode) {

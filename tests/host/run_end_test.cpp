@@ -235,6 +235,36 @@ TEST_F(RunEnd, PauseHoldsTheRunUntilReleased) {
     EXPECT_EQ(run->row_trimmed(1), "released");
 }
 
+TEST(Harness, SnapshotsWhileTheCalculatorPrintsAndScrolls) {
+    HeadlessRun run(std::filesystem::temp_directory_path().string());
+    host::Host& h = run.host();
+    run.start([&h] {
+        for (int i = 0; i < 3000; ++i) {
+            h.color_set(static_cast<uint32_t>(i % 16));
+            h.print_string("line " + std::to_string(i), true);
+            if (i % 500 == 0) h.window_title_set("title " + std::to_string(i));
+        }
+        std::string key;
+        while (key.empty()) {
+            key = h.inkey_read();
+            if (h.events_pending.load() != 0) h.check_events(142);
+        }
+    });
+    // The frame builder's side: whole frames, each a consistent copy.
+    int frames = 0;
+    while (!h.idle() && frames < 100000) {
+        const host::Snapshot shot = h.snapshot();
+        EXPECT_GE(shot.cursor_row, 1);
+        EXPECT_LE(shot.cursor_row, host::SCREEN_ROWS);
+        ++frames;
+    }
+    ASSERT_TRUE(run.wait_idle());
+    EXPECT_EQ(run.row_trimmed(23), "line 2999");
+    EXPECT_EQ(run.fg(23, 1), 2999 % 16);
+    EXPECT_EQ(run.title(), "title 2500");
+    EXPECT_EQ(run.cursor_row(), 24);
+}
+
 TEST(Harness, DestroyingARunningHarnessClosesIt) {
     auto run = std::make_unique<HeadlessRun>(std::filesystem::temp_directory_path().string());
     host::Host& h = run->host();

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
 
 #include "tests/support/headless_impl.h"
 
@@ -9,6 +12,7 @@ namespace support {
 
 namespace {
 constexpr auto WATCH_STEP = std::chrono::milliseconds(1);
+constexpr auto CLOSE_LIMIT = std::chrono::seconds(60);
 }
 
 HeadlessRun::Impl::Impl(const std::string& program_folder) {
@@ -40,6 +44,11 @@ void HeadlessRun::Impl::run_on_thread(std::function<void()> procedure) {
             procedure();
         } catch (const host::ThreadHalted&) {
         } catch (const host::TrapEntry&) {
+        } catch (const std::exception& e) {
+            // Not part of any run's ending: say so, and let the test see a finished thread.
+            std::fprintf(stderr, "HeadlessRun: the calculator thread ended with an exception: %s\n", e.what());
+        } catch (...) {
+            std::fprintf(stderr, "HeadlessRun: the calculator thread ended with an unknown exception\n");
         }
         {
             std::lock_guard lock(mutex);
@@ -156,7 +165,14 @@ void HeadlessRun::close_window() {
     std::unique_lock lock(impl_->mutex);
     impl_->close_requested.store(true);
     impl_->changed.notify_all();
-    impl_->changed.wait(lock, [this] { return impl_->ended.load(); });
+    if (!impl_->changed.wait_for(lock, CLOSE_LIMIT, [this] { return impl_->ended.load(); })) {
+        // A calculator that never reaches a statement end cannot be parked: stop the
+        // test program loudly instead of hanging it.
+        lock.unlock();
+        std::fprintf(stderr, "HeadlessRun: the calculator thread did not park within %lld s of a close; screen:\n%s\n",
+                     static_cast<long long>(CLOSE_LIMIT.count()), screen_text().c_str());
+        std::abort();
+    }
 }
 
 bool HeadlessRun::ended() const { return impl_->ended.load(); }

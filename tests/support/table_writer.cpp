@@ -30,7 +30,7 @@ const char* const COLUMN_TITLES = "Deg       V dB       H dB    Tot dB    Ax Rat
 
 void use_decimal_comma(std::string& s) { std::replace(s.begin(), s.end(), '.', ','); }
 
-// The part of a component gain field that stays a fixed 11 columns wide.
+// Clamped so that a component gain always fills exactly its 11 columns.
 double clamp_component(double dbi) {
     if (!(dbi == dbi)) return -999.99;  // NaN
     return std::clamp(dbi, -999.99, 9999.99);
@@ -95,16 +95,10 @@ std::string data_line(int azimuth, double gain_dbi, const TableOptions& options)
     char gain[64];
     std::snprintf(gain, sizeof gain, "%10.*f", options.gain_decimals, gain_dbi);
     char tail[32];
-    std::snprintf(tail, sizeof tail, "%12.2f", 0.0);
-    std::string gain_field = gain;
-    std::string rest = std::string(head) + "|" + tail;
-    if (options.decimal_comma) {
-        use_decimal_comma(gain_field);
-        use_decimal_comma(rest);
-    }
-    // The "|" only marks where the gain field goes.
-    const auto bar = rest.find('|');
-    return rest.substr(0, bar) + gain_field + rest.substr(bar + 1);
+    std::snprintf(tail, sizeof tail, "%12.2f", 0.0);  // axial ratio
+    std::string line = std::string(head) + gain + tail;
+    if (options.decimal_comma) use_decimal_comma(line);
+    return line;
 }
 
 std::string far_field_table_text(const GainFunction& gain, const TableOptions& options) {
