@@ -11,7 +11,15 @@ bool same_box(const std::optional<BoxView>& a, const std::optional<BoxView>& b) 
     return !a || (a->caption == b->caption && a->text == b->text && a->yes_no == b->yes_no && a->focus == b->focus);
 }
 
+bool blinks(const host::Snapshot& s) {
+    for (const auto& cell : s.cells)
+        if (cell.fg >= 16) return true;
+    return false;
+}
+
 }  // namespace
+
+bool Housekeeping::blinks(const Drawn& d) { return (d.snapshot.cursor_visible && !d.box) || window::blinks(d.snapshot); }
 
 bool Housekeeping::same(const Drawn& a, const Drawn& b) {
     return a.blink_on == b.blink_on && a.snapshot.cursor_row == b.snapshot.cursor_row &&
@@ -37,10 +45,11 @@ void Housekeeping::step(int64_t now_ms) {
         shutdown_.run();
         return;
     }
-    const bool blink_on = (now_ms / CURSOR_BLINK_MS) % 2 == 0;
-    Drawn now{host_.snapshot(), boxes_.view(), blink_on};
+    Drawn now{host_.snapshot(), boxes_.view(), true};
+    // The blink phase matters only while something on the screen blinks.
+    if (blinks(now)) now.blink_on = (now_ms / CURSOR_BLINK_MS) % 2 == 0;
     if (drawn_ && same(*drawn_, now)) return;
-    build_frame(now.snapshot, now.box, font_, blink_on, frame_);
+    build_frame(now.snapshot, now.box, font_, now.blink_on, frame_);
     frames_.publish(frame_);
     drawn_ = std::move(now);
 }

@@ -48,6 +48,7 @@ private:
     };
     std::optional<Drawn> drawn_;
     static bool same(const Drawn& a, const Drawn& b);
+    static bool blinks(const Drawn& d);
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };

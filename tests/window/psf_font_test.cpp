@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,22 @@ TEST(PsfFont, RefusesUnfitFiles) {
         std::string error;
         EXPECT_FALSE(parse_psf(c.bytes, error)) << c.what;
         EXPECT_FALSE(error.empty()) << c.what;
+    }
+}
+
+TEST(PsfFont, DamagedFilesNeverReadOutOfBounds) {
+    // Random damage to the header and random lengths: every result is either a
+    // font or a reason (the sanitizer builds watch the reads).
+    std::mt19937 random(12345);
+    const std::vector<std::vector<uint8_t>> seeds = {psf1(16, 256), psf2(8, 16, 256), psf2(8, 16, 512, 40)};
+    for (int i = 0; i < 20000; ++i) {
+        auto b = seeds[static_cast<size_t>(i) % seeds.size()];
+        const int flips = 1 + static_cast<int>(random() % 4);
+        for (int f = 0; f < flips; ++f) b[random() % 40] = static_cast<uint8_t>(random());
+        b.resize(random() % (b.size() + 1));
+        std::string error;
+        const auto font = parse_psf(b, error);
+        ASSERT_TRUE(font.has_value() || !error.empty());
     }
 }
 

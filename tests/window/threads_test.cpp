@@ -266,11 +266,17 @@ TEST_F(HostSide, HousekeepingBuildsAFrameOnlyWhenSomethingChanged) {
     housekeeping.step(2 * FRAME_PERIOD_MS);
     EXPECT_TRUE(frames.take_newest(shown)) << "a character";
     housekeeping.step(CURSOR_BLINK_MS);
+    EXPECT_FALSE(frames.take_newest(shown)) << "nothing blinks: the phase makes no difference";
+    host.color_set(16 + 12);
+    host.print_string("b", false);
+    housekeeping.step(CURSOR_BLINK_MS);
+    ASSERT_TRUE(frames.take_newest(shown)) << "a blinking character";
+    housekeeping.step(2 * CURSOR_BLINK_MS);
     EXPECT_TRUE(frames.take_newest(shown)) << "the blink phase";
-    housekeeping.step(CURSOR_BLINK_MS + 1);
+    housekeeping.step(2 * CURSOR_BLINK_MS + 1);
     EXPECT_FALSE(frames.take_newest(shown));
     host.window_title_set("new");
-    housekeeping.step(CURSOR_BLINK_MS + 2);
+    housekeeping.step(2 * CURSOR_BLINK_MS + 2);
     ASSERT_TRUE(frames.take_newest(shown)) << "the title";
     EXPECT_EQ(shown.title, "new");
 }
