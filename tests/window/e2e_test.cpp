@@ -402,10 +402,10 @@ TEST(RealProgramWithout, ADisplaySaysSoAndEndsWithOne) {
 TEST(RealProgramWithout, TheFontSaysSoAndEndsWithOne) {
     // A private mount namespace hides the console fonts from the program alone.
     TempDir dir;
-    Child probe;
-    ASSERT_TRUE(probe.start({"/usr/bin/unshare", "-m", "true"}, {}, ""));
-    if (probe.wait_exit(5000) != 0) GTEST_SKIP() << "no mount namespaces here";
     const std::string fonts = std::filesystem::path(host::window::DEFAULT_FONT_PATH).parent_path();
+    Child probe;
+    ASSERT_TRUE(probe.start({"/usr/bin/unshare", "-m", "/bin/sh", "-c", "mount -t tmpfs none " + fonts}, {}, ""));
+    if (probe.wait_exit(5000) != 0) GTEST_SKIP() << "no private mounts here (needs root)";
     Child c;
     ASSERT_TRUE(c.start({"/usr/bin/unshare", "-m", "/bin/sh", "-c",
                          "mount -t tmpfs none " + fonts + " && exec " + PROGRAM},
