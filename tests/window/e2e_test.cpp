@@ -229,10 +229,14 @@ TEST_F(RealProgram, AfterAFatalTableErrorAKeyEndsTheProcessWithZero) {
     wait_for(row_starts(7, " Enter FFTab's file name"));
     type(dir.file("coarse.txt") + "\r");
     const auto s = wait_for(row_starts(25, "Press any key to continue"));
-    EXPECT_TRUE(program.running());
+    int message = 0;
+    for (int r = 1; r <= 24 && message == 0; ++r)
+        if (wintest::row_text(s, r).rfind(" The FF Table must be of 1 deg. resolution but is not!", 0) == 0) message = r;
+    ASSERT_NE(message, 0) << wintest::screen_dump(s);
+    EXPECT_TRUE(wintest::row_in_colour(s, message, 12));
+    EXPECT_TRUE(program.running()) << "the end prompt waits for a key";
     key("space");
     EXPECT_EQ(program.wait_exit(3000), 0) << "stderr: " << stderr_text();
-    (void)s;
 }
 
 // A whole run: the table's name in the title, a page of results, the results
