@@ -167,6 +167,22 @@ TEST_F(RealProgram, TypedKeysReachTheLineInput) {
     wait_for(row_starts(5, " Enter Earth Temperature (K)? "));
 }
 
+TEST_F(RealProgram, LatinOneCharactersArriveAsTheirBytes) {
+    start();
+    wait_for(row_starts(4, SKY_PROMPT));
+    type("20\r");
+    wait_for(row_starts(5, " Enter Earth Temperature (K)? "));
+    type("290\r");
+    const std::string prompt = " Enter FFTab's file name  _ _ _ .txt? ";
+    wait_for(row_starts(7, prompt));
+    type("a\xc3\xa9\xc2\xa3");  // "a", e acute and the pound sign, as UTF-8 for xdotool
+    const size_t at = 6 * 80 + prompt.size();
+    const auto s = wait_for([&](const std::vector<ReadCell>& cells) { return cells[at + 2].ch != ' '; });
+    EXPECT_EQ(s[at].ch, 'a') << wintest::screen_dump(s);
+    EXPECT_EQ(s[at + 1].ch, 0xE9);
+    EXPECT_EQ(s[at + 2].ch, 0xA3);
+}
+
 TEST_F(RealProgram, CtrlNumLockPausesAndTheNextKeyOnlyResumes) {
     start();
     wait_for(row_starts(4, SKY_PROMPT));
