@@ -251,7 +251,7 @@ TEST_F(RealProgram, AfterAFatalTableErrorAKeyEndsTheProcessWithZero) {
     ASSERT_NE(message, 0) << wintest::screen_dump(s);
     EXPECT_TRUE(wintest::row_in_colour(s, message, 12));
     EXPECT_TRUE(program.running()) << "the end prompt waits for a key";
-    key("space");
+    key("F1");  // an extended key is a key too
     EXPECT_EQ(program.wait_exit(3000), 0) << "stderr: " << stderr_text();
 }
 
@@ -280,7 +280,7 @@ TEST_F(RealProgram, AWholeRunEndsAfterSavingWithZero) {
     ASSERT_NE(header, 0) << wintest::screen_dump(page);
     EXPECT_TRUE(wintest::row_in_colour(page, header, 14));
     EXPECT_TRUE(wintest::row_in_colour(page, 25, 9));
-    key("space");
+    key("Left");  // an extended key is a key too
     wait_for(row_starts(1, " Enter another range of alpha for computation (Y/N)?"));
     type("n\r");
     wait_for(row_starts(1, " Save last alpha choice results (Y/N)?"));
