@@ -90,6 +90,20 @@ TEST_F(HostTest, BeepQueuesTheToneAndPausesAQuarterSecond) {
     EXPECT_EQ(cursor_row(), 2);
 }
 
+TEST_F(HostTest, BelAfterColumn80IsTheTextsLastCharacter) {
+    // The character in column 80 is not the last of the text: the cursor moves on at
+    // once; the BEL then ends the text, so a line end is still owed.
+    const std::string full(80, 'b');
+    host.print_string(full + "\a", true);
+    EXPECT_EQ(cursor_row(), 3);
+    EXPECT_EQ(cursor_col(), 1);
+    host.cls_clear();
+    host.print_string(full + "\a", false);
+    host.print_string("c", false);  // no hold to release: c goes to row 2
+    EXPECT_EQ(row(2), "c");
+    EXPECT_EQ(sound.beeps(), 2);
+}
+
 TEST_F(HostTest, DateAndTimeTextsFromTheLocalClock) {
     setenv("TZ", "UTC", 1);
     tzset();
