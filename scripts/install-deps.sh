@@ -6,7 +6,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   freeglut3-dev libglew-dev libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri
   libopenal-dev libopenal1 console-data
-  libx11-dev xvfb xdotool x11-utils util-linux
+  libx11-dev zlib1g-dev xvfb xdotool x11-utils util-linux
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -19,9 +19,11 @@ cmake --build build-asan -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-asan --output-on-failure -j"$jobs" -LE "e2e|bench"
 
 echo "== ThreadSanitizer"
-cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DORVANE_TSAN=ON -DORVANE_GUI=OFF >/dev/null
+# The suppressions cover races inside Mesa's software GL driver only.
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DORVANE_TSAN=ON -DORVANE_GUI=ON >/dev/null
 cmake --build build-tsan -j"$jobs"
-TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j"$jobs" -L threads
+TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/window/tsan.supp" \
+  ctest --test-dir build-tsan --output-on-failure -j"$jobs" -L threads
 
 echo "== fuzz targets (short runs)"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DORVANE_FUZZ=ON -DORVANE_GUI=OFF >/dev/null
