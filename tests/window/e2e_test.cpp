@@ -583,6 +583,10 @@ TEST_F(EndOfRoad, StepsOfFiveSavedByteForByte) {
     ASSERT_EQ(lines.size(), 40u);
     // The rows differ: the tilted beam sees more of the earth.
     EXPECT_NE(lines[21].substr(9, 7), lines[39].substr(9, 7));
+    // Tilted by 90 degrees, the beam's axis lies in the horizon: the sky and the
+    // earth get equal halves of it, and T_pattern is the mean of 50 K and 290 K.
+    EXPECT_EQ(lines[39].substr(43, 8), lines[39].substr(53, 8)) << lines[39];
+    EXPECT_EQ(lines[39].substr(9, 7), " 170.00") << lines[39];
     // The page showed the same T_pattern values as the file.
     for (int i = 0; i < 19; ++i)
         EXPECT_NE(wintest::row_text(shown, 5 + i).find(lines[21 + i].substr(9, 7)), std::string::npos)
