@@ -1,12 +1,13 @@
 #pragma once
-// What the dialogue-end tests share: a temporary program folder, an independent
-// picture-mask formatter and results-file builder, and ways to start the run.
+// What the dialogue-end tests share: a temporary program folder and ways to start
+// the run; the results-file builder comes from the shared test support.
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "calculator/calculator.h"
+#include "tests/support/expected_results.h"
 #include "tests/support/headless.h"
 
 namespace dlgtest {
@@ -25,31 +26,18 @@ private:
     std::string path_;
 };
 
-std::string read_file(const std::string& path);
 bool file_exists(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
 // Every file under `folder`, relative names, sorted.
 std::vector<std::string> files_under(const std::string& folder);
 
-// The field a picture mask makes of a value, built from the mask's rules: sign
-// first, blanks for free integer positions, a 0 before the point when a position
-// is free, rounding half away from zero on the exact decimal value, "%" and the
-// whole number when the value does not fit.
-std::string mask_field(const std::string& mask, double value);
-
-// The results file the writer must produce for `d`, with the given date and time texts.
-std::string expected_results_file(const calc::RunData& d, const std::string& date, const std::string& time);
-
-// The file's lines, split at CR LF; `complete` tells whether it ended with CR LF.
-std::vector<std::string> crlf_lines(const std::string& bytes, bool* complete = nullptr);
-
-// Checks the date (mm-dd-yyyy) and time (hh:mm:ss) values of lines 3 and 4 and
-// returns them; empty texts when a line is missing or has the wrong form.
-struct Stamp {
-    std::string date;
-    std::string time;
-};
-Stamp stamp_of(const std::string& bytes);
+// The results-file builder and its helpers live with the shared test support.
+using support::crlf_lines;
+using support::expected_results_file;
+using support::mask_field;
+using support::read_file;
+using support::Stamp;
+using support::stamp_of;
 
 // The fixed texts a run stores at its start, for procedures started on their own.
 void store_fixed_texts(calc::RunData& d);

@@ -11,10 +11,14 @@
 #include <fstream>
 #include <thread>
 
+#include <zlib.h>
+
 #include <unistd.h>
 
 #include "host/window/psf_font.h"
 #include "screen_reader.h"
+#include "tests/support/expected_results.h"
+#include "tests/support/headless.h"
 #include "tests/support/table_writer.h"
 #include "x_session.h"
 
@@ -403,6 +407,249 @@ TEST_F(RealProgram, TheBeepIs783_99HzFor0_2Seconds) {
     const double hz = w.rate * static_cast<double>(ups.size() - 1) / (ups.back() - ups.front());
     EXPECT_NEAR(hz, 783.99, 1.0);
     std::printf("measured beep: %.3f Hz, %.4f s\n", hz, seconds);
+}
+
+// ---- the end of the road: closing questions, the results-file name, the file ----------
+
+// A beam toward the zenith: 10 log10(5 sin^2(elevation)) dBi, never below -20 dBi,
+// -20 dBi at and below the horizon. Lossy (average gain about 0.84), so T_loss is
+// not zero, and the rows change with alpha as the beam tilts toward the earth.
+double zenith_beam(int /*azimuth*/, int elevation) {
+    if (elevation <= 0) return -20.0;
+    const double s = std::sin(elevation * 3.141592653589793 / 180.0);
+    return std::max(10.0 * std::log10(5.0 * s * s), -20.0);
+}
+
+// The run the window must reproduce, done by the calculator over the headless host
+// in this process: the same table name and the same answers, without saving. Its
+// data, with the name the real program is given, makes the expected file.
+calc::RunData headless_results(const std::string& program_folder, const std::string& table,
+                               const std::vector<std::string>& lines_after_table, const std::string& results_name) {
+    support::HeadlessRun run(program_folder);
+    run.start();
+    EXPECT_TRUE(run.wait_idle());
+    for (const std::string& line : std::vector<std::string>{"50", "290", table}) {
+        run.type_line(line);
+        EXPECT_TRUE(run.wait_idle(120000));
+    }
+    for (const std::string& line : lines_after_table) {
+        if (line.empty()) {
+            run.type(" ");  // a page's key
+        } else {
+            run.type_line(line);
+        }
+        EXPECT_TRUE(run.wait_idle(120000)) << run.screen_text();
+    }
+    EXPECT_TRUE(run.ended()) << run.screen_text();
+    calc::RunData d = run.calculator().data();
+    d.results_file_name = results_name + ".txt";
+    return d;
+}
+
+bool row_has(const std::vector<ReadCell>& s, const std::string& text, int* at = nullptr) {
+    for (int r = 1; r <= 25; ++r)
+        if (wintest::row_text(s, r).rfind(text, 0) == 0) {
+            if (at != nullptr) *at = r;
+            return true;
+        }
+    return false;
+}
+
+// A PNG of the window's picture: 8-bit RGB, no filter, one zlib stream.
+std::string png_of(const wintest::Picture& p) {
+    auto be32 = [](std::string& out, uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((v >> shift) & 0xFF);
+    };
+    auto chunk = [&](std::string& out, const std::string& type, const std::string& data) {
+        be32(out, static_cast<uint32_t>(data.size()));
+        const std::string body = type + data;
+        out += body;
+        be32(out, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()),
+                                              static_cast<uInt>(body.size()))));
+    };
+    std::string raw;
+    for (int y = 0; y < p.height; ++y) {
+        raw += '\0';
+        for (int x = 0; x < p.width; ++x) {
+            const uint32_t c = p.at(x, y);
+            raw += static_cast<char>((c >> 16) & 0xFF);
+            raw += static_cast<char>((c >> 8) & 0xFF);
+            raw += static_cast<char>(c & 0xFF);
+        }
+    }
+    uLongf packed_size = compressBound(static_cast<uLong>(raw.size()));
+    std::string packed(packed_size, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packed_size, reinterpret_cast<const Bytef*>(raw.data()),
+                  static_cast<uLong>(raw.size()), 9) != Z_OK)
+        return "";
+    packed.resize(packed_size);
+    std::string header;
+    be32(header, static_cast<uint32_t>(p.width));
+    be32(header, static_cast<uint32_t>(p.height));
+    header += std::string("\x08\x02\x00\x00\x00", 5);
+    std::string png = "\x89PNG\r\n\x1a\n";
+    chunk(png, "IHDR", header);
+    chunk(png, "IDAT", packed);
+    chunk(png, "IEND", "");
+    return png;
+}
+
+class EndOfRoad : public RealProgram {
+protected:
+    // The folder where the real program puts a results file named without a folder.
+    const std::string program_folder = std::filesystem::path(PROGRAM).parent_path();
+
+    void through_to_menu(const std::string& table) {
+        start();
+        wait_for(row_starts(4, SKY_PROMPT));
+        type("50\r");
+        wait_for(row_starts(5, " Enter Earth Temperature (K)? "));
+        type("290\r");
+        wait_for(row_starts(7, " Enter FFTab's file name"));
+        type(table + "\r");
+        wait_for(row_starts(1, " Alpha is antenna tilting angle in degrees."), 60s);
+    }
+
+    // A complete result page: its bottom line comes after its last row.
+    std::vector<ReadCell> page(const std::string& last_row_start) {
+        return wait_for(
+            [&](const std::vector<ReadCell>& s) {
+                return wintest::row_text(s, 25).rfind(" Press any key to continue!", 0) == 0 &&
+                       row_has(s, last_row_start);
+            },
+            60s);
+    }
+
+    void answer_closing(const std::string& question, const std::string& answer) {
+        wait_for(row_starts(1, question));
+        type(answer + "\r");
+    }
+
+    void expect_program_gone(const std::string& table) {
+        EXPECT_EQ(program.wait_exit(10000), 0) << stderr_text() << wintest::screen_dump(screen());
+        EXPECT_EQ(stderr_text(), "");
+        EXPECT_EQ(x->find_window("Orvane_lite v1.56         FFTab: " + table, 300), 0u) << "the window is still there";
+    }
+
+    // The file the program wrote, compared with the expected bytes but for the
+    // values of the date and the time, whose form is checked.
+    std::string expect_results_file(const std::string& path, const calc::RunData& expected) {
+        const std::string bytes = support::read_file(path);
+        std::filesystem::remove(path);
+        const support::Stamp stamp = support::stamp_of(bytes);
+        EXPECT_FALSE(stamp.date.empty()) << "date line: " << bytes.substr(0, 200);
+        EXPECT_FALSE(stamp.time.empty()) << "time line: " << bytes.substr(0, 200);
+        EXPECT_EQ(bytes, support::expected_results_file(expected, stamp.date, stamp.time));
+        return bytes;
+    }
+};
+
+const std::string ANOTHER_RANGE = " Enter another range of alpha for computation (Y/N)?";
+const std::string SAVE = " Save last alpha choice results (Y/N)?";
+const std::string NAME_PROMPT = " Enter file name for Output? ";
+
+// Choice 1, the page's key, N, Y and a name: the file holds exactly what the
+// calculator computed for the same table and temperatures. With ORVANE_SAMPLE_DIR
+// set, the run also leaves its page (text and picture) and its file there.
+TEST_F(EndOfRoad, StepsOfFiveSavedByteForByte) {
+    const char* sample_dir = std::getenv("ORVANE_SAMPLE_DIR");
+    const bool sample = sample_dir != nullptr && *sample_dir != '\0';
+    // The sample names its table without a folder, so the program reads it from its own.
+    const std::string table = sample ? "beam.txt" : dir.file("beam.txt");
+    const std::string table_path = sample ? program_folder + "/beam.txt" : table;
+    ASSERT_TRUE(support::write_far_field_table(table_path, zenith_beam));
+    const std::string name = sample ? "results" : "e2e-steps5-" + std::to_string(getpid());
+
+    through_to_menu(table);
+    type("1\r");
+    const auto shown = page("      90    ");
+    int first_row = 0;
+    ASSERT_TRUE(row_has(shown, "       0    ", &first_row)) << wintest::screen_dump(shown);
+    EXPECT_EQ(first_row, 5);
+    EXPECT_EQ(wintest::row_text(shown, 23).substr(0, 12), "      90    ");
+    wintest::Picture picture;
+    ASSERT_TRUE(x->capture(window, picture));
+    key("space");
+    answer_closing(ANOTHER_RANGE, "N");
+    answer_closing(SAVE, "Y");
+    wait_for([](const std::vector<ReadCell>& s) { return row_has(s, NAME_PROMPT); });
+    type(name + "\r");
+    expect_program_gone(table);
+
+    const calc::RunData expected = headless_results(sample ? program_folder : dir.file(""), table,
+                                                    {"1", "", "N", "N"}, name);
+    const std::string bytes = expect_results_file(program_folder + "/" + name + ".txt", expected);
+    const std::vector<std::string> lines = support::crlf_lines(bytes);
+    ASSERT_EQ(lines.size(), 40u);
+    // The rows differ: the tilted beam sees more of the earth.
+    EXPECT_NE(lines[21].substr(9, 7), lines[39].substr(9, 7));
+    // Tilted by 90 degrees, the beam's axis lies in the horizon: the sky and the
+    // earth get equal halves of it, and T_pattern is the mean of 50 K and 290 K.
+    EXPECT_EQ(lines[39].substr(43, 8), lines[39].substr(53, 8)) << lines[39];
+    EXPECT_EQ(lines[39].substr(9, 7), " 170.00") << lines[39];
+    // The page showed the same T_pattern values as the file.
+    for (int i = 0; i < 19; ++i)
+        EXPECT_NE(wintest::row_text(shown, 5 + i).find(lines[21 + i].substr(9, 7)), std::string::npos)
+            << wintest::row_text(shown, 5 + i) << " | " << lines[21 + i];
+
+    if (sample) {
+        std::filesystem::remove(table_path);
+        std::string text;
+        for (int r = 1; r <= 25; ++r) text += wintest::trimmed(wintest::row_text(shown, r)) + "\n";
+        write_text(std::string(sample_dir) + "/page.txt", text);
+        write_text(std::string(sample_dir) + "/results.txt", bytes);
+        write_text(std::string(sample_dir) + "/sample-run.png", png_of(picture));
+    }
+}
+
+// A refused name and a second pass through the menu before the save: the file
+// lists only the single alpha of the last pass.
+TEST_F(EndOfRoad, RefusedNameAndSecondPassSaveOnlyTheLastChoice) {
+    const std::string table = dir.file("beam.txt");
+    ASSERT_TRUE(support::write_far_field_table(table, zenith_beam));
+    const std::string name = "e2e-thirty-" + std::to_string(getpid());
+
+    through_to_menu(table);
+    type("1\r");
+    page("      90    ");
+    key("space");
+    answer_closing(ANOTHER_RANGE, "Y");
+    wait_for(row_starts(1, " Alpha is antenna tilting angle in degrees."));
+    type("4\r");
+    wait_for([](const std::vector<ReadCell>& s) { return row_has(s, " Your choice for alpha? "); });
+    type("30\r");
+    const auto single = page("      30    ");
+    int row30 = 0;
+    ASSERT_TRUE(row_has(single, "      30    ", &row30));
+    EXPECT_TRUE(wintest::row_in_colour(single, row30, 12)) << "the alpha 30 row stands out";
+    key("space");
+    answer_closing(ANOTHER_RANGE, "N");
+    answer_closing(SAVE, "Y");
+    wait_for([](const std::vector<ReadCell>& s) { return row_has(s, NAME_PROMPT); });
+    type("bad.name\r");
+    const std::string refused = " No special characters like  .  :  /  allowed in file name!";
+    int message = 0;
+    const auto s = wait_for([&](const std::vector<ReadCell>& cells) {
+        return row_has(cells, refused, &message) && row_has(cells, " Press any key to continue!");
+    });
+    ASSERT_NE(message, 0);
+    EXPECT_EQ(wintest::trimmed(wintest::row_text(s, message)), refused);
+    EXPECT_TRUE(wintest::row_in_colour(s, message, 12)) << wintest::screen_dump(s);
+    EXPECT_FALSE(std::filesystem::exists(program_folder + "/bad.name.txt"));
+    key("space");
+    // The dialogue again, from the top of a cleared screen.
+    wait_for(row_starts(1, " Please type name of file name for saving results to"));
+    wait_for(row_starts(6, NAME_PROMPT));
+    type(name + "\r");
+    expect_program_gone(table);
+
+    const calc::RunData expected =
+        headless_results(dir.file(""), table, {"1", "", "Y", "4", "30", "", "N", "N"}, name);
+    const std::string bytes = expect_results_file(program_folder + "/" + name + ".txt", expected);
+    const std::vector<std::string> lines = support::crlf_lines(bytes);
+    ASSERT_EQ(lines.size(), 22u);
+    EXPECT_EQ(lines[21].substr(0, 5), "   30");
+    EXPECT_EQ(lines[21].substr(107, 2), "30");
 }
 
 // ---- without what it needs ----------------------------------------------------------
