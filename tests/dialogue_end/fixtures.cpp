@@ -22,23 +22,6 @@ namespace dlgtest {
 
 namespace fs = std::filesystem;
 
-TempFolder::TempFolder() {
-    char pattern[] = "/tmp/dialogue_end.XXXXXX";
-    const char* made = ::mkdtemp(pattern);
-    if (made == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = made;
-    ::chmod(path_.c_str(), 0777);
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ec;
-    // Files made unreadable by a test must not stop the clean-up.
-    for (const auto& entry : fs::recursive_directory_iterator(path_, ec)) {
-        ::chmod(entry.path().c_str(), 0777);
-    }
-    fs::remove_all(path_, ec);
-}
-
 bool file_exists(const std::string& path) {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0;

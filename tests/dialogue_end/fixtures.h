@@ -9,21 +9,14 @@
 #include "calculator/calculator.h"
 #include "tests/support/expected_results.h"
 #include "tests/support/headless.h"
+#include "tests/support/temp_folder.h"
 
 namespace dlgtest {
 
-// A program folder under /tmp, open to every user (the unprivileged runs write there too).
-class TempFolder {
+// A program folder open to every user (the unprivileged runs write there too).
+class TempFolder : public support::TempFolder {
 public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
+    TempFolder() : support::TempFolder("dialogue_end", Access::Everyone) {}
 };
 
 bool file_exists(const std::string& path);

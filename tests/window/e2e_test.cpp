@@ -20,6 +20,7 @@
 #include "tests/support/expected_results.h"
 #include "tests/support/headless.h"
 #include "tests/support/table_writer.h"
+#include "tests/support/temp_folder.h"
 #include "x_session.h"
 
 namespace {
@@ -32,18 +33,7 @@ const std::string PROGRAM = ORVANE_PROGRAM;
 const std::string START_TITLE = "Orvane_lite v1.56: G/T computed with noise sphere rotation";
 const std::string SKY_PROMPT = " Enter   Sky Temperature (K)? ";
 
-class TempDir {
-public:
-    TempDir() {
-        char t[] = "/tmp/orvane_e2e_XXXXXX";
-        path_ = mkdtemp(t);
-    }
-    ~TempDir() { std::filesystem::remove_all(path_); }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
+using support::TempFolder;
 
 void write_text(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary);
@@ -62,7 +52,7 @@ const host::window::Font& font() {
 
 class RealProgram : public ::testing::Test {
 protected:
-    TempDir dir;
+    TempFolder dir{"orvane_e2e"};
     wintest::Xvfb xvfb;
     std::unique_ptr<wintest::XClient> x;
     Child program;
@@ -74,7 +64,7 @@ protected:
         x = std::make_unique<wintest::XClient>(xvfb.display());
         ASSERT_TRUE(x->ok());
         // Keep the audio quiet and away from the machine's devices unless a test says otherwise.
-        write_text(dir.file("alsoft.conf"), "[general]\ndrivers = null\n");
+        dir.write("alsoft.conf", "[general]\ndrivers = null\n");
     }
 
     std::map<std::string, std::string> environment(const std::string& alsoft_conf = "") {
@@ -305,7 +295,7 @@ TEST_F(RealProgram, AWholeRunEndsAfterSavingWithZero) {
 }
 
 TEST_F(RealProgram, WithoutAnAudioDeviceItSaysSoOnceAndRuns) {
-    write_text(dir.file("none.conf"), "[general]\ndrivers = no-such-backend\n");
+    dir.write("none.conf", "[general]\ndrivers = no-such-backend\n");
     start(dir.file("none.conf"));
     wait_for(row_starts(4, SKY_PROMPT));
     type("-1\r");
@@ -369,7 +359,7 @@ bool read_wave(const std::string& bytes, Wave& w) {
 
 TEST_F(RealProgram, TheBeepIs783_99HzFor0_2Seconds) {
     const std::string wav = dir.file("beep.wav");
-    write_text(dir.file("wave.conf"), "[general]\ndrivers = wave\nfrequency = 48000\nchannels = stereo\n"
+    dir.write("wave.conf", "[general]\ndrivers = wave\nfrequency = 48000\nchannels = stereo\n"
                                       "sample-type = int16\n[wave]\nfile = " + wav + "\n");
     start(dir.file("wave.conf"));
     wait_for(row_starts(4, SKY_PROMPT));
@@ -655,7 +645,7 @@ TEST_F(EndOfRoad, RefusedNameAndSecondPassSaveOnlyTheLastChoice) {
 // ---- without what it needs ----------------------------------------------------------
 
 TEST(RealProgramWithout, ADisplaySaysSoAndEndsWithOne) {
-    TempDir dir;
+    TempFolder dir{"orvane_e2e"};
     for (const std::string display : {"", ":4077"}) {
         Child c;
         ASSERT_TRUE(c.start({PROGRAM}, {{"DISPLAY", display}}, dir.file("err.txt")));
@@ -668,7 +658,7 @@ TEST(RealProgramWithout, ADisplaySaysSoAndEndsWithOne) {
 
 TEST(RealProgramWithout, TheFontSaysSoAndEndsWithOne) {
     // A private mount namespace hides the console fonts from the program alone.
-    TempDir dir;
+    TempFolder dir{"orvane_e2e"};
     const std::string fonts = std::filesystem::path(host::window::DEFAULT_FONT_PATH).parent_path();
     Child probe;
     ASSERT_TRUE(probe.start({"/usr/bin/unshare", "-m", "/bin/sh", "-c", "mount -t tmpfs none " + fonts}, {}, ""));

@@ -5,30 +5,26 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 
 #include "host/sound/openal_sink.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
 using host::sound::OpenAlSink;
 
+// An OpenAL settings file of its own, in a folder of its own.
 class Conf {
 public:
-    explicit Conf(const std::string& text) {
-        char t[] = "/tmp/alsoft_test_XXXXXX";
-        dir_ = mkdtemp(t);
-        std::ofstream(dir_ + "/alsoft.conf") << text;
-    }
-    ~Conf() { std::filesystem::remove_all(dir_); }
-    std::string path() const { return dir_ + "/alsoft.conf"; }
-    std::string dir() const { return dir_; }
+    explicit Conf(const std::string& text) : folder_("alsoft_test") { folder_.write("alsoft.conf", text); }
+    std::string path() const { return folder_.file("alsoft.conf"); }
+    std::string dir() const { return folder_.path(); }
 
 private:
-    std::string dir_;
+    support::TempFolder folder_;
 };
 
 [[noreturn]] void finish(bool ok) {
