@@ -4,15 +4,8 @@
 #include <cstdlib>
 #include <thread>
 #include <filesystem>
-#include <fstream>
 
 namespace dialogue_test {
-
-void store_masks(calc::RunData& data) {
-    data.masks = calc::Masks{"+#.##", "#.###", "+#.###", "#.#####", "##",      "+##.##",
-                             "+##.###", "##.#####", "###", "###.##", "###.###", "####.##"};
-    data.quote = "\"";
-}
 
 std::string replace_line(const std::string& text, int64_t n, const std::string& replacement) {
     size_t start = 0;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "calculator/calculator.h"
+#include "tests/support/dialogue_steps.h"
 #include "tests/support/headless.h"
 #include "tests/support/table_writer.h"
 #include "tests/support/temp_folder.h"
@@ -16,9 +17,6 @@ namespace dialogue_test {
 
 // A fresh folder under the system's temporary folder, removed with its files.
 using support::TempFolder;
-
-// The twelve picture masks, as the start of the run stores them.
-void store_masks(calc::RunData& data);
 
 // Line n (1-based) of a table text replaced by `replacement` (CR LF line ends).
 std::string replace_line(const std::string& text, int64_t n, const std::string& replacement);

@@ -116,7 +116,7 @@ TEST(TrapTable, ShortTablesGiveTheGenericReport) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lines);
         TempFolder folder;
-        write_file(folder.file("short.txt"), lines_of(c.lines));
+        folder.write("short.txt", lines_of(c.lines));
         support::HeadlessRun run(folder.path());
         start_to_table_name(run, "short.txt");
         expect_generic_report(run, 62, c.location);
@@ -199,7 +199,7 @@ TEST(TrapResultsFile, OpenFailuresBringTheDialogueBack) {
     for (const ResultsCase& c : cases) {
         SCOPED_TRACE(c.typed.substr(0, 20));
         TempFolder folder;
-        write_file(folder.file("plain"), "not a folder");
+        folder.write("plain", "not a folder");
         support::HeadlessRun run(folder.path());
         fill_results(run.calculator().data(), 0, 90, 5);
         start_save_step(run);
@@ -228,7 +228,7 @@ TEST(TrapResultsFile, OpenFailuresBringTheDialogueBack) {
 TEST(TrapResultsFile, ReadOnlyFileOfAnotherUser) {
     TempFolder folder;
     const std::string old_bytes = "kept as it was\r\n";
-    write_file(folder.file("locked.txt"), old_bytes);
+    folder.write("locked.txt", old_bytes);
     ::chmod(folder.file("locked.txt").c_str(), 0444);
     const int status = run_in_child(
         [&] {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "calculator/calculator.h"
+#include "tests/support/dialogue_steps.h"
 #include "tests/support/expected_results.h"
 #include "tests/support/headless.h"
 #include "tests/support/temp_folder.h"
@@ -20,7 +21,6 @@ public:
 };
 
 bool file_exists(const std::string& path);
-void write_file(const std::string& path, const std::string& bytes);
 // Every file under `folder`, relative names, sorted.
 std::vector<std::string> files_under(const std::string& folder);
 
@@ -32,8 +32,7 @@ using support::read_file;
 using support::Stamp;
 using support::stamp_of;
 
-// The fixed texts a run stores at its start, for procedures started on their own.
-void store_fixed_texts(calc::RunData& d);
+using support::store_fixed_texts;
 
 // Results of a made-up run: every value chosen by the caller's pattern.
 void fill_results(calc::RunData& d, int16_t first, int16_t last, int16_t step);

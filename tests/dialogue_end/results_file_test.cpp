@@ -158,7 +158,7 @@ TEST(ResultsFile, WideValuesGrowTheRow) {
 
 TEST(ResultsFile, ExistingFileIsEmptiedAndRewritten) {
     TempFolder folder;
-    write_file(folder.file("old.txt"), std::string(100000, 'x') + "\r\nold results\r\n");
+    folder.write("old.txt", std::string(100000, 'x') + "\r\nold results\r\n");
     support::HeadlessRun run(folder.path());
     fill_results(run.calculator().data(), 0, 90, 5);
     start_save_step(run);

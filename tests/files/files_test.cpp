@@ -36,19 +36,13 @@ constexpr int32_t PATH_NOT_FOUND = 76;
 
 constexpr uid_t NOBODY = 65534;
 
+using support::read_file;
 using support::TempFolder;
 
 void write_file(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     ASSERT_TRUE(out.good()) << path;
-}
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 bool exists(const std::string& path) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <vector>
 
@@ -38,6 +39,11 @@ bool TempFolder::write(const std::string& name, const std::string& content) cons
     out.write(content.data(), static_cast<std::streamsize>(content.size()));
     out.close();
     return !out.fail();
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 }  // namespace support

@@ -26,4 +26,7 @@ private:
     std::string path_;
 };
 
+// The whole file as bytes; an empty text when it cannot be read.
+std::string read_file(const std::string& path);
+
 }  // namespace support

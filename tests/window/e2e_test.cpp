@@ -81,7 +81,7 @@ protected:
         ASSERT_NE(window, 0u) << "no window titled \"" << START_TITLE << "\"; stderr: " << stderr_text();
     }
 
-    std::string stderr_text() { return wintest::read_file(dir.file("stderr.txt")); }
+    std::string stderr_text() { return support::read_file(dir.file("stderr.txt")); }
 
     std::vector<ReadCell> screen() {
         wintest::Picture p;
@@ -289,7 +289,7 @@ TEST_F(RealProgram, AWholeRunEndsAfterSavingWithZero) {
     const std::string results_path = std::filesystem::path(PROGRAM).parent_path() / (name + ".txt");
     type(name + "\r");
     EXPECT_EQ(program.wait_exit(5000), 0) << stderr_text() << wintest::screen_dump(screen());
-    const std::string results = wintest::read_file(results_path);
+    const std::string results = support::read_file(results_path);
     std::filesystem::remove(results_path);
     EXPECT_NE(results.find("\r\n"), std::string::npos) << "no results file in the program's folder";
 }
@@ -372,7 +372,7 @@ TEST_F(RealProgram, TheBeepIs783_99HzFor0_2Seconds) {
     ASSERT_EQ(program.wait_exit(2000), 0) << stderr_text();
 
     Wave w;
-    ASSERT_TRUE(read_wave(wintest::read_file(wav), w)) << "no readable wave file";
+    ASSERT_TRUE(read_wave(support::read_file(wav), w)) << "no readable wave file";
     ASSERT_EQ(w.rate, 48000);
     // The tone is the stretch between the first and the last sample that is not silent.
     const double floor = 0.01;
@@ -650,7 +650,7 @@ TEST(RealProgramWithout, ADisplaySaysSoAndEndsWithOne) {
         Child c;
         ASSERT_TRUE(c.start({PROGRAM}, {{"DISPLAY", display}}, dir.file("err.txt")));
         EXPECT_EQ(c.wait_exit(5000), 1) << display;
-        const std::string err = wintest::read_file(dir.file("err.txt"));
+        const std::string err = support::read_file(dir.file("err.txt"));
         EXPECT_NE(err.find("display"), std::string::npos) << err;
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     }
@@ -668,7 +668,7 @@ TEST(RealProgramWithout, TheFontSaysSoAndEndsWithOne) {
                          "mount -t tmpfs none " + fonts + " && exec " + PROGRAM},
                         {{"DISPLAY", ":4077"}}, dir.file("err.txt")));
     EXPECT_EQ(c.wait_exit(5000), 1);
-    const std::string err = wintest::read_file(dir.file("err.txt"));
+    const std::string err = support::read_file(dir.file("err.txt"));
     EXPECT_NE(err.find("font"), std::string::npos) << err;
     EXPECT_NE(err.find(host::window::DEFAULT_FONT_PATH), std::string::npos) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
