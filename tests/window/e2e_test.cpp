@@ -114,6 +114,16 @@ protected:
     void key(const std::string& name) {
         ASSERT_TRUE(wintest::xdotool(xvfb.display(), {"windowfocus", "--sync", std::to_string(window), "key", name}));
     }
+
+    // Answers the two temperatures and the table's name, each once its prompt shows.
+    void answer_first_prompts(const std::string& t_sky, const std::string& t_earth, const std::string& table) {
+        wait_for(row_starts(4, SKY_PROMPT));
+        type(t_sky + "\r");
+        wait_for(row_starts(5, " Enter Earth Temperature (K)? "));
+        type(t_earth + "\r");
+        wait_for(row_starts(7, " Enter FFTab's file name"));
+        type(table + "\r");
+    }
 };
 
 TEST_F(RealProgram, OpensItsWindowAtTheTopLeftWithTheStartTitle) {
@@ -232,12 +242,7 @@ TEST_F(RealProgram, AfterAFatalTableErrorAKeyEndsTheProcessWithZero) {
     options.azimuth_step = 2;
     ASSERT_TRUE(support::write_far_field_table(dir.file("coarse.txt"), support::constant_gain(0.0), options));
     start();
-    wait_for(row_starts(4, SKY_PROMPT));
-    type("20\r");
-    wait_for(row_starts(5, " Enter Earth Temperature (K)? "));
-    type("290\r");
-    wait_for(row_starts(7, " Enter FFTab's file name"));
-    type(dir.file("coarse.txt") + "\r");
+    answer_first_prompts("20", "290", dir.file("coarse.txt"));
     const auto s = wait_for(row_starts(25, "Press any key to continue"));
     int message = 0;
     for (int r = 1; r <= 24 && message == 0; ++r)
@@ -255,12 +260,7 @@ TEST_F(RealProgram, AWholeRunEndsAfterSavingWithZero) {
     const std::string table = dir.file("flat.txt");
     ASSERT_TRUE(support::write_far_field_table(table, support::constant_gain(0.0)));
     start();
-    wait_for(row_starts(4, SKY_PROMPT));
-    type("20\r");
-    wait_for(row_starts(5, " Enter Earth Temperature (K)? "));
-    type("290\r");
-    wait_for(row_starts(7, " Enter FFTab's file name"));
-    type(table + "\r");
+    answer_first_prompts("20", "290", table);
     const std::string table_title = "Orvane_lite v1.56         FFTab: " + table;
     const auto end = std::chrono::steady_clock::now() + 10s;
     while (x->title_of(window) != table_title && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(20ms);
@@ -491,12 +491,7 @@ protected:
 
     void through_to_menu(const std::string& table) {
         start();
-        wait_for(row_starts(4, SKY_PROMPT));
-        type("50\r");
-        wait_for(row_starts(5, " Enter Earth Temperature (K)? "));
-        type("290\r");
-        wait_for(row_starts(7, " Enter FFTab's file name"));
-        type(table + "\r");
+        answer_first_prompts("50", "290", table);
         wait_for(row_starts(1, " Alpha is antenna tilting angle in degrees."), 60s);
     }
 
