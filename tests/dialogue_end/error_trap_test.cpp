@@ -201,9 +201,7 @@ TEST(TrapResultsFile, OpenFailuresBringTheDialogueBack) {
         TempFolder folder;
         folder.write("plain", "not a folder");
         support::HeadlessRun run(folder.path());
-        fill_results(run.calculator().data(), 0, 90, 5);
-        start_save_step(run);
-        answer(run, "Y");
+        start_at_file_name(run);
         const int beeps = run.beeps();
         answer(run, c.typed);
         // The prompt row 10 (longer names wrap), the empty line of the open, then the message.
@@ -234,9 +232,7 @@ TEST(TrapResultsFile, ReadOnlyFileOfAnotherUser) {
         [&] {
             if (::access(folder.file("locked.txt").c_str(), W_OK) == 0) return false;
             support::HeadlessRun run(folder.path());
-            fill_results(run.calculator().data(), 0, 90, 5);
-            start_save_step(run);
-            answer(run, "Y");
+            start_at_file_name(run);
             answer(run, "locked");
             bool ok = run.row_trimmed(12) ==
                           " A file with the same name is already opened in another application!" &&
@@ -258,9 +254,7 @@ TEST(TrapResultsFile, FullDiskGivesTheGenericReport) {
     TempFolder folder;
     ASSERT_EQ(::symlink("/dev/full", folder.file("full.txt").c_str()), 0);
     support::HeadlessRun run(folder.path());
-    fill_results(run.calculator().data(), 0, 90, 5);
-    start_save_step(run);
-    answer(run, "Y");
+    start_at_file_name(run);
     answer(run, "full");
     // The first piece of the file is the first write that fails.
     EXPECT_EQ(run.row(12).substr(0, 21), "Error 75 at line 940 ") << screen(run);
@@ -276,9 +270,7 @@ TEST(TrapResultsFile, WriteFailureKeepsWhatWasWritten) {
             const rlimit limit{LIMIT_BYTES, LIMIT_BYTES};
             if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return false;
             support::HeadlessRun run(folder.path());
-            fill_results(run.calculator().data(), 0, 90, 5);
-            start_save_step(run);
-            answer(run, "Y");
+            start_at_file_name(run);
             answer(run, "part");
             const bool reported = run.row(12).substr(0, 15) == "Error 75 at lin";
             const int location = std::atoi(run.row(12).substr(16).c_str());

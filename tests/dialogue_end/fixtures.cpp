@@ -84,6 +84,12 @@ void start_save_step(support::HeadlessRun& run) {
     run.wait_idle();
 }
 
+void start_at_file_name(support::HeadlessRun& run) {
+    fill_results(run.calculator().data(), 0, 90, 5);
+    start_save_step(run);
+    answer(run, "Y");
+}
+
 void answer(support::HeadlessRun& run, const std::string& text) { support::type_and_wait(run, text, LONG_WAIT_MS); }
 
 void key(support::HeadlessRun& run) {

@@ -41,6 +41,10 @@ void fill_results(calc::RunData& d, int16_t first, int16_t last, int16_t step);
 // results-file dialogue, as the run does after its last page.
 void start_save_step(support::HeadlessRun& run);
 
+// Results of fill_results(d, 0, 90, 5) and the save step answered "Y": the run
+// waits for the results file's name.
+void start_at_file_name(support::HeadlessRun& run);
+
 // Types a line and waits until the calculator waits again (or the run ended).
 void answer(support::HeadlessRun& run, const std::string& text);
 void key(support::HeadlessRun& run);
