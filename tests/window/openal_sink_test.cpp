@@ -81,8 +81,7 @@ TEST(OpenAlSink, WritesTheToneToTheWaveDriver) {
         },
         ::testing::ExitedWithCode(0), "");
     // The file holds the tone: 156 periods of full-scale samples among silence.
-    std::ifstream in(wav, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string bytes = support::read_file(wav);
     const size_t data = bytes.find("data");
     ASSERT_NE(data, std::string::npos);
     size_t loud = 0;
