@@ -1,7 +1,6 @@
 #include "tests/dialogue_end/fixtures.h"
 
 #include <grp.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,11 +22,6 @@ namespace fs = std::filesystem;
 
 // How long one step may take before the run counts as hung.
 constexpr int64_t LONG_WAIT_MS = 120000;
-
-bool file_exists(const std::string& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0;
-}
 
 std::vector<std::string> files_under(const std::string& folder) {
     std::vector<std::string> names;

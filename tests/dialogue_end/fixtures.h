@@ -20,7 +20,7 @@ public:
     TempFolder() : support::TempFolder("dialogue_end", Access::Everyone) {}
 };
 
-bool file_exists(const std::string& path);
+using support::file_exists;
 // Every file under `folder`, relative names, sorted.
 std::vector<std::string> files_under(const std::string& folder);
 

@@ -36,6 +36,7 @@ constexpr int32_t PATH_NOT_FOUND = 76;
 
 constexpr uid_t NOBODY = 65534;
 
+using support::file_exists;
 using support::read_file;
 using support::TempFolder;
 
@@ -43,11 +44,6 @@ void write_file(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     ASSERT_TRUE(out.good()) << path;
-}
-
-bool exists(const std::string& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0;
 }
 
 size_t entries_in(const std::string& folder) {
@@ -246,7 +242,7 @@ TEST_F(Files, BothSlashesSeparateFolders) {
     }
     ASSERT_EQ(table.open("sub\\out.txt", FileMode::Output, 2), 0);
     table.close(2);
-    EXPECT_TRUE(exists(dir.file("sub/out.txt")));
+    EXPECT_TRUE(file_exists(dir.file("sub/out.txt")));
 }
 
 TEST_F(Files, AbsoluteNamesIgnoreTheBaseFolder) {
@@ -283,7 +279,7 @@ TEST_F(Files, NumbersAndModes) {
     ASSERT_EQ(table.open("in.txt", FileMode::Input, 1), 0);
     EXPECT_EQ(table.open("in.txt", FileMode::Input, 1), FILE_ALREADY_OPEN);
     EXPECT_EQ(table.open("other.txt", FileMode::Output, 1), FILE_ALREADY_OPEN);
-    EXPECT_FALSE(exists(dir.file("other.txt")));
+    EXPECT_FALSE(file_exists(dir.file("other.txt")));
     ASSERT_EQ(table.open("out.txt", FileMode::Output, 2), 0);
 
     std::string line = "kept";
@@ -434,7 +430,7 @@ TEST_F(Files, PermissionDenied) {
         EXPECT_EQ(table.open("secret.txt", FileMode::Input, 1), PERMISSION_DENIED);
         EXPECT_EQ(table.open("readonly.txt", FileMode::Output, 1), PERMISSION_DENIED);
     }
-    EXPECT_FALSE(exists(dir.file("new.txt")));
+    EXPECT_FALSE(file_exists(dir.file("new.txt")));
     ::chmod((dir.file("readonly.txt")).c_str(), 0644);
     EXPECT_EQ(read_file(dir.file("readonly.txt")), "keep\n");
 }

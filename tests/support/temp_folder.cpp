@@ -41,6 +41,11 @@ bool TempFolder::write(const std::string& name, const std::string& content) cons
     return !out.fail();
 }
 
+bool file_exists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
 std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

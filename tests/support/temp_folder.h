@@ -26,6 +26,9 @@ private:
     std::string path_;
 };
 
+// Something is at `path`: a file, a folder, or a link even when it leads nowhere.
+bool file_exists(const std::string& path);
+
 // The whole file as bytes; an empty text when it cannot be read.
 std::string read_file(const std::string& path);
 
