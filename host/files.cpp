@@ -1,4 +1,5 @@
 #include "host/files.h"
+#include "host/host.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,15 +14,6 @@
 
 namespace host {
 namespace {
-
-constexpr int32_t ERR_BAD_FILE_NAME_OR_NUMBER = 52;
-constexpr int32_t ERR_FILE_NOT_FOUND = 53;
-constexpr int32_t ERR_BAD_FILE_MODE = 54;
-constexpr int32_t ERR_FILE_ALREADY_OPEN = 55;
-constexpr int32_t ERR_INPUT_PAST_END = 62;
-constexpr int32_t ERR_PERMISSION_DENIED = 70;
-constexpr int32_t ERR_PATH_FILE_ACCESS = 75;
-constexpr int32_t ERR_PATH_NOT_FOUND = 76;
 
 constexpr unsigned char CR = 13;
 constexpr unsigned char LF = 10;

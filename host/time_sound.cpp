@@ -58,30 +58,34 @@ bool local_now(Clock& clock, std::tm& out) {
     return out.tm_year + 1900 >= 0 && out.tm_year + 1900 <= 9999;
 }
 
+// The local calendar time as `format` writes it; a clock that cannot be read is an
+// illegal function call, with no text.
+template <typename Format>
+Text clock_text(Host& host, Clock& clock, Format format) {
+    std::tm tm{};
+    if (!local_now(clock, tm)) {
+        host.raise_error(ERR_ILLEGAL_FUNCTION_CALL);
+        return {};
+    }
+    char buffer[32];
+    format(buffer, sizeof buffer, tm);
+    return buffer;
+}
+
 }  // namespace
 
 Text Host::date_string() {
     if (impl_->error_pending()) return {};
-    std::tm tm{};
-    if (!local_now(impl_->clock, tm)) {
-        raise_error(ERR_ILLEGAL_FUNCTION_CALL);
-        return {};
-    }
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%02d-%02d-%04d", tm.tm_mon + 1, tm.tm_mday, tm.tm_year + 1900);
-    return buffer;
+    return clock_text(*this, impl_->clock, [](char* buffer, size_t size, const std::tm& tm) {
+        std::snprintf(buffer, size, "%02d-%02d-%04d", tm.tm_mon + 1, tm.tm_mday, tm.tm_year + 1900);
+    });
 }
 
 Text Host::time_string() {
     if (impl_->error_pending()) return {};
-    std::tm tm{};
-    if (!local_now(impl_->clock, tm)) {
-        raise_error(ERR_ILLEGAL_FUNCTION_CALL);
-        return {};
-    }
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
-    return buffer;
+    return clock_text(*this, impl_->clock, [](char* buffer, size_t size, const std::tm& tm) {
+        std::snprintf(buffer, size, "%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
+    });
 }
 
 }  // namespace host

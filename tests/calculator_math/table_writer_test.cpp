@@ -4,11 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -178,20 +177,13 @@ TEST(TableOptions, FiveDegreeTable) {
 }
 
 TEST(WriteFile, WritesTheTextAndReportsFailure) {
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("table_writer_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-    std::filesystem::create_directories(dir);
-    const std::string path = (dir / "t.txt").string();
+    const support::TempFolder dir("table_writer_test");
+    const std::string path = dir.file("t.txt");
     support::TableOptions o;
     o.line_count = 400;
     ASSERT_TRUE(support::write_far_field_table(path, support::constant_gain(-3), o));
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    EXPECT_EQ(ss.str(), support::far_field_table_text(support::constant_gain(-3), o));
-    EXPECT_FALSE(support::write_far_field_table((dir / "no" / "such" / "t.txt").string(),
-                                                support::constant_gain(0), o));
-    std::filesystem::remove_all(dir);
+    EXPECT_EQ(support::read_file(path), support::far_field_table_text(support::constant_gain(-3), o));
+    EXPECT_FALSE(support::write_far_field_table(dir.file("no/such/t.txt"), support::constant_gain(0), o));
 }
 
 }  // namespace

@@ -4,31 +4,8 @@
 #include <cstdlib>
 #include <thread>
 #include <filesystem>
-#include <fstream>
 
 namespace dialogue_test {
-
-TempFolder::TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "dialogue_XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
-    path_ = pattern;
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
-void TempFolder::write(const std::string& name, const std::string& content) const {
-    std::ofstream out(file(name), std::ios::binary);
-    out << content;
-}
-
-void store_masks(calc::RunData& data) {
-    data.masks = calc::Masks{"+#.##", "#.###", "+#.###", "#.#####", "##",      "+##.##",
-                             "+##.###", "##.#####", "###", "###.##", "###.###", "####.##"};
-    data.quote = "\"";
-}
 
 std::string replace_line(const std::string& text, int64_t n, const std::string& replacement) {
     size_t start = 0;

@@ -8,28 +8,15 @@
 #include <string>
 
 #include "calculator/calculator.h"
+#include "tests/support/dialogue_steps.h"
 #include "tests/support/headless.h"
 #include "tests/support/table_writer.h"
+#include "tests/support/temp_folder.h"
 
 namespace dialogue_test {
 
 // A fresh folder under the system's temporary folder, removed with its files.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-    void write(const std::string& name, const std::string& content) const;
-
-private:
-    std::string path_;
-};
-
-// The twelve picture masks, as the start of the run stores them.
-void store_masks(calc::RunData& data);
+using support::TempFolder;
 
 // Line n (1-based) of a table text replaced by `replacement` (CR LF line ends).
 std::string replace_line(const std::string& text, int64_t n, const std::string& replacement);

@@ -54,16 +54,9 @@ protected:
     }
 
     void wait() { ASSERT_TRUE(run.wait_idle()) << run.screen_text(); }
-    void answer(const std::string& text) {
-        run.type_line(text);
-        wait();
-    }
+    void answer(const std::string& text) { ASSERT_TRUE(support::type_and_wait(run, text)) << run.screen_text(); }
     void to_menu(const std::string& table, const std::string& sky = "50", const std::string& earth = "290") {
-        run.start();
-        wait();
-        answer(sky);
-        answer(earth);
-        answer(table);
+        ASSERT_TRUE(support::run_to_menu(run, sky, earth, table)) << run.screen_text();
     }
     void expect_menu() {
         for (size_t i = 0; i < MENU.size(); ++i) EXPECT_EQ(run.row_trimmed(static_cast<int>(i) + 1), MENU[i]);
@@ -417,7 +410,7 @@ TEST(PageSummary, EndingsOverflowsAndElevations) {
         TempFolder folder;
         support::HeadlessRun run{folder.path()};
         calc::RunData& d = run.calculator().data();
-        dialogue_test::store_masks(d);
+        support::store_fixed_texts(d);
         d.average.avg_gain = c.avg_gain;
         d.average.avg_gain_dbi = c.avg_gain_dbi;
         d.max_gain = c.max_gain;

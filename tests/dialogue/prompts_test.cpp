@@ -23,10 +23,7 @@ protected:
         wait();
     }
     void wait() { ASSERT_TRUE(run.wait_idle()) << run.screen_text(); }
-    void answer(const std::string& text) {
-        run.type_line(text);
-        wait();
-    }
+    void answer(const std::string& text) { ASSERT_TRUE(support::type_and_wait(run, text)) << run.screen_text(); }
 
     TempFolder folder;
     support::HeadlessRun run{folder.path()};

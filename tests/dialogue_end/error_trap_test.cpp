@@ -116,7 +116,7 @@ TEST(TrapTable, ShortTablesGiveTheGenericReport) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lines);
         TempFolder folder;
-        write_file(folder.file("short.txt"), lines_of(c.lines));
+        folder.write("short.txt", lines_of(c.lines));
         support::HeadlessRun run(folder.path());
         start_to_table_name(run, "short.txt");
         expect_generic_report(run, 62, c.location);
@@ -199,11 +199,9 @@ TEST(TrapResultsFile, OpenFailuresBringTheDialogueBack) {
     for (const ResultsCase& c : cases) {
         SCOPED_TRACE(c.typed.substr(0, 20));
         TempFolder folder;
-        write_file(folder.file("plain"), "not a folder");
+        folder.write("plain", "not a folder");
         support::HeadlessRun run(folder.path());
-        fill_results(run.calculator().data(), 0, 90, 5);
-        start_save_step(run);
-        answer(run, "Y");
+        start_at_file_name(run);
         const int beeps = run.beeps();
         answer(run, c.typed);
         // The prompt row 10 (longer names wrap), the empty line of the open, then the message.
@@ -228,15 +226,13 @@ TEST(TrapResultsFile, OpenFailuresBringTheDialogueBack) {
 TEST(TrapResultsFile, ReadOnlyFileOfAnotherUser) {
     TempFolder folder;
     const std::string old_bytes = "kept as it was\r\n";
-    write_file(folder.file("locked.txt"), old_bytes);
+    folder.write("locked.txt", old_bytes);
     ::chmod(folder.file("locked.txt").c_str(), 0444);
     const int status = run_in_child(
         [&] {
             if (::access(folder.file("locked.txt").c_str(), W_OK) == 0) return false;
             support::HeadlessRun run(folder.path());
-            fill_results(run.calculator().data(), 0, 90, 5);
-            start_save_step(run);
-            answer(run, "Y");
+            start_at_file_name(run);
             answer(run, "locked");
             bool ok = run.row_trimmed(12) ==
                           " A file with the same name is already opened in another application!" &&
@@ -258,9 +254,7 @@ TEST(TrapResultsFile, FullDiskGivesTheGenericReport) {
     TempFolder folder;
     ASSERT_EQ(::symlink("/dev/full", folder.file("full.txt").c_str()), 0);
     support::HeadlessRun run(folder.path());
-    fill_results(run.calculator().data(), 0, 90, 5);
-    start_save_step(run);
-    answer(run, "Y");
+    start_at_file_name(run);
     answer(run, "full");
     // The first piece of the file is the first write that fails.
     EXPECT_EQ(run.row(12).substr(0, 21), "Error 75 at line 940 ") << screen(run);
@@ -276,9 +270,7 @@ TEST(TrapResultsFile, WriteFailureKeepsWhatWasWritten) {
             const rlimit limit{LIMIT_BYTES, LIMIT_BYTES};
             if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return false;
             support::HeadlessRun run(folder.path());
-            fill_results(run.calculator().data(), 0, 90, 5);
-            start_save_step(run);
-            answer(run, "Y");
+            start_at_file_name(run);
             answer(run, "part");
             const bool reported = run.row(12).substr(0, 15) == "Error 75 at lin";
             const int location = std::atoi(run.row(12).substr(16).c_str());

@@ -1,7 +1,6 @@
 #include "tests/dialogue_end/fixtures.h"
 
 #include <grp.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
@@ -22,32 +20,8 @@ namespace dlgtest {
 
 namespace fs = std::filesystem;
 
-TempFolder::TempFolder() {
-    char pattern[] = "/tmp/dialogue_end.XXXXXX";
-    const char* made = ::mkdtemp(pattern);
-    if (made == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = made;
-    ::chmod(path_.c_str(), 0777);
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ec;
-    // Files made unreadable by a test must not stop the clean-up.
-    for (const auto& entry : fs::recursive_directory_iterator(path_, ec)) {
-        ::chmod(entry.path().c_str(), 0777);
-    }
-    fs::remove_all(path_, ec);
-}
-
-bool file_exists(const std::string& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0;
-}
-
-void write_file(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
+// How long one step may take before the run counts as hung.
+constexpr int64_t LONG_WAIT_MS = 120000;
 
 std::vector<std::string> files_under(const std::string& folder) {
     std::vector<std::string> names;
@@ -60,12 +34,6 @@ std::vector<std::string> files_under(const std::string& folder) {
 }
 
 // ---- runs ----------------------------------------------------------------------------
-
-void store_fixed_texts(calc::RunData& d) {
-    d.masks = calc::Masks{"+#.##", "#.###", "+#.###", "#.#####", "##",  "+##.##",
-                          "+##.###", "##.#####", "###", "###.##", "###.###", "####.##"};
-    d.quote = "\"";
-}
 
 void fill_results(calc::RunData& d, int16_t first, int16_t last, int16_t step) {
     store_fixed_texts(d);
@@ -110,23 +78,22 @@ void start_save_step(support::HeadlessRun& run) {
     run.wait_idle();
 }
 
-void answer(support::HeadlessRun& run, const std::string& text) {
-    run.type_line(text);
-    run.wait_idle(120000);
+void start_at_file_name(support::HeadlessRun& run) {
+    fill_results(run.calculator().data(), 0, 90, 5);
+    start_save_step(run);
+    answer(run, "Y");
 }
+
+void answer(support::HeadlessRun& run, const std::string& text) { support::type_and_wait(run, text, LONG_WAIT_MS); }
 
 void key(support::HeadlessRun& run) {
     run.type(" ");
-    run.wait_idle(120000);
+    run.wait_idle(LONG_WAIT_MS);
 }
 
 void start_to_menu(support::HeadlessRun& run, const std::string& t_sky, const std::string& t_earth,
                    const std::string& table) {
-    run.start();
-    run.wait_idle();
-    answer(run, t_sky);
-    answer(run, t_earth);
-    answer(run, table);
+    support::run_to_menu(run, t_sky, t_earth, table, LONG_WAIT_MS);
 }
 
 int find_row(const support::HeadlessRun& run, const std::string& text) {

@@ -7,27 +7,20 @@
 #include <vector>
 
 #include "calculator/calculator.h"
+#include "tests/support/dialogue_steps.h"
 #include "tests/support/expected_results.h"
 #include "tests/support/headless.h"
+#include "tests/support/temp_folder.h"
 
 namespace dlgtest {
 
-// A program folder under /tmp, open to every user (the unprivileged runs write there too).
-class TempFolder {
+// A program folder open to every user (the unprivileged runs write there too).
+class TempFolder : public support::TempFolder {
 public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
+    TempFolder() : support::TempFolder("dialogue_end", Access::Everyone) {}
 };
 
-bool file_exists(const std::string& path);
-void write_file(const std::string& path, const std::string& bytes);
+using support::file_exists;
 // Every file under `folder`, relative names, sorted.
 std::vector<std::string> files_under(const std::string& folder);
 
@@ -39,8 +32,7 @@ using support::read_file;
 using support::Stamp;
 using support::stamp_of;
 
-// The fixed texts a run stores at its start, for procedures started on their own.
-void store_fixed_texts(calc::RunData& d);
+using support::store_fixed_texts;
 
 // Results of a made-up run: every value chosen by the caller's pattern.
 void fill_results(calc::RunData& d, int16_t first, int16_t last, int16_t step);
@@ -48,6 +40,10 @@ void fill_results(calc::RunData& d, int16_t first, int16_t last, int16_t step);
 // Runs the save step alone: ask_save_results, with the trap's resumes at the
 // results-file dialogue, as the run does after its last page.
 void start_save_step(support::HeadlessRun& run);
+
+// Results of fill_results(d, 0, 90, 5) and the save step answered "Y": the run
+// waits for the results file's name.
+void start_at_file_name(support::HeadlessRun& run);
 
 // Types a line and waits until the calculator waits again (or the run ended).
 void answer(support::HeadlessRun& run, const std::string& text);

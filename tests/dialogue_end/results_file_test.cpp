@@ -158,11 +158,9 @@ TEST(ResultsFile, WideValuesGrowTheRow) {
 
 TEST(ResultsFile, ExistingFileIsEmptiedAndRewritten) {
     TempFolder folder;
-    write_file(folder.file("old.txt"), std::string(100000, 'x') + "\r\nold results\r\n");
+    folder.write("old.txt", std::string(100000, 'x') + "\r\nold results\r\n");
     support::HeadlessRun run(folder.path());
-    fill_results(run.calculator().data(), 0, 90, 5);
-    start_save_step(run);
-    answer(run, "Y");
+    start_at_file_name(run);
     answer(run, "old");
     ASSERT_TRUE(run.ended());
     const std::string bytes = read_file(folder.file("old.txt"));
@@ -202,9 +200,7 @@ TEST(ResultsFileName, RefusedNamesAskAgainOnAClearScreen) {
         SCOPED_TRACE("name \"" + c.typed + "\"");
         TempFolder folder;
         support::HeadlessRun run(folder.path());
-        fill_results(run.calculator().data(), 0, 90, 5);
-        start_save_step(run);
-        answer(run, "Y");
+        start_at_file_name(run);
         const int beeps = run.beeps();
         answer(run, c.typed);
         EXPECT_EQ(run.beeps(), beeps + 1);
@@ -243,9 +239,7 @@ TEST(ResultsFileName, AcceptedNamesKeepTheirCharacters) {
         TempFolder folder;
         ::mkdir(folder.file("sub").c_str(), 0777);
         support::HeadlessRun run(folder.path());
-        fill_results(run.calculator().data(), 0, 90, 5);
-        start_save_step(run);
-        answer(run, "Y");
+        start_at_file_name(run);
         answer(run, c.typed);
         ASSERT_TRUE(run.ended()) << screen(run);
         const std::string bytes = read_file(folder.file(c.file));

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "host/files.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -35,43 +36,14 @@ constexpr int32_t PATH_NOT_FOUND = 76;
 
 constexpr uid_t NOBODY = 65534;
 
-class TempFolder {
-public:
-    TempFolder() {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/files_test_XXXXXX";
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back('\0');
-        if (::mkdtemp(buf.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = buf.data();
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::string& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
+using support::file_exists;
+using support::read_file;
+using support::TempFolder;
 
 void write_file(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     ASSERT_TRUE(out.good()) << path;
-}
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-bool exists(const std::string& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0;
 }
 
 size_t entries_in(const std::string& folder) {
@@ -109,7 +81,7 @@ protected:
         return lines;
     }
 
-    TempFolder dir;
+    TempFolder dir{"files_test"};
     FileTable table;
 };
 
@@ -153,7 +125,7 @@ const std::vector<LineCase>& line_cases() {
 TEST_F(Files, LineEndsCtrlZAndKeptBytes) {
     for (const LineCase& c : line_cases()) {
         SCOPED_TRACE(c.name);
-        write_file(dir / "t.txt", c.bytes);
+        write_file(dir.file("t.txt"), c.bytes);
         int32_t end_code = 0;
         EXPECT_EQ(read_all("t.txt", end_code), c.lines);
         EXPECT_EQ(end_code, INPUT_PAST_END);
@@ -163,7 +135,7 @@ TEST_F(Files, LineEndsCtrlZAndKeptBytes) {
 // Reading never passes the end: every later read gives 62 again.
 TEST_F(Files, EndOfFileStaysTheEnd) {
     for (const std::string content : {"ab\x1a" "cd\n", "ab\n"}) {
-        write_file(dir / "t.txt", content);
+        write_file(dir.file("t.txt"), content);
         ASSERT_EQ(table.open("t.txt", FileMode::Input, 1), 0);
         std::string line;
         EXPECT_EQ(table.line_input(1, line), 0);
@@ -183,7 +155,7 @@ TEST_F(Files, LineEndsAcrossReadBoundaries) {
         for (const std::string end : {"\r\n", "\n\r", "\r\r", "\n\n"}) {
             SCOPED_TRACE(std::to_string(n) + " " + std::to_string(end[0]) + std::to_string(end[1]));
             const std::string first(n, 'x');
-            write_file(dir / "t.txt", first + end + "y\n");
+            write_file(dir.file("t.txt"), first + end + "y\n");
             int32_t end_code = 0;
             const std::vector<std::string> lines = read_all("t.txt", end_code);
             const bool pair = end[0] != end[1];
@@ -197,7 +169,7 @@ TEST_F(Files, LineEndsAcrossReadBoundaries) {
 TEST_F(Files, TenMegabyteLine) {
     std::string big(10 * 1024 * 1024, '\0');
     for (size_t k = 0; k < big.size(); ++k) big[k] = static_cast<char>('A' + k % 23);
-    write_file(dir / "big.txt", big + "\r\nend");
+    write_file(dir.file("big.txt"), big + "\r\nend");
     int32_t end_code = 0;
     const std::vector<std::string> lines = read_all("big.txt", end_code);
     ASSERT_EQ(lines.size(), 2u);
@@ -210,7 +182,7 @@ TEST_F(Files, ManyShortLines) {
     constexpr int LINES = 65893;
     std::string content;
     for (int k = 0; k < LINES; ++k) content += std::to_string(k) + ",-12.345\r\n";
-    write_file(dir / "table.txt", content);
+    write_file(dir.file("table.txt"), content);
     const auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(table.open("table.txt", FileMode::Input, 1), 0);
     std::string line;
@@ -231,35 +203,35 @@ TEST_F(Files, OutputCreatesAndWritesCrLf) {
     EXPECT_EQ(table.print(2, "", true), 0);
     EXPECT_EQ(table.print(2, std::string("n\0l\tx", 5), true), 0);
     table.close(2);
-    EXPECT_EQ(read_file(dir / "out.txt"), std::string("Alpha 1.5\r\n\r\nn\0l\tx\r\n", 20));
+    EXPECT_EQ(read_file(dir.file("out.txt")), std::string("Alpha 1.5\r\n\r\nn\0l\tx\r\n", 20));
 }
 
 TEST_F(Files, OutputTruncatesAnExistingFile) {
-    write_file(dir / "out.txt", "an older and much longer content\r\n");
+    write_file(dir.file("out.txt"), "an older and much longer content\r\n");
     ASSERT_EQ(table.open("out.txt", FileMode::Output, 2), 0);
-    EXPECT_EQ(read_file(dir / "out.txt"), "");
+    EXPECT_EQ(read_file(dir.file("out.txt")), "");
     EXPECT_EQ(table.print(2, "new", true), 0);
     table.close(2);
-    EXPECT_EQ(read_file(dir / "out.txt"), "new\r\n");
+    EXPECT_EQ(read_file(dir.file("out.txt")), "new\r\n");
 }
 
 // Each print is on disk before the next one and before the close.
 TEST_F(Files, PrintGoesStraightThrough) {
     ASSERT_EQ(table.open("out.txt", FileMode::Output, 2), 0);
     EXPECT_EQ(table.print(2, "abc", false), 0);
-    EXPECT_EQ(read_file(dir / "out.txt"), "abc");
+    EXPECT_EQ(read_file(dir.file("out.txt")), "abc");
     EXPECT_EQ(table.print(2, "def", true), 0);
-    EXPECT_EQ(read_file(dir / "out.txt"), "abcdef\r\n");
+    EXPECT_EQ(read_file(dir.file("out.txt")), "abcdef\r\n");
     const std::string large(200000, 'z');
     EXPECT_EQ(table.print(2, large, true), 0);
-    EXPECT_EQ(read_file(dir / "out.txt"), "abcdef\r\n" + large + "\r\n");
+    EXPECT_EQ(read_file(dir.file("out.txt")), "abcdef\r\n" + large + "\r\n");
     table.close(2);
 }
 
 TEST_F(Files, BothSlashesSeparateFolders) {
-    ASSERT_EQ(::mkdir((dir / "sub").c_str(), 0755), 0);
-    ASSERT_EQ(::mkdir((dir / "sub/deeper").c_str(), 0755), 0);
-    write_file(dir / "sub/deeper/t.txt", "found\n");
+    ASSERT_EQ(::mkdir((dir.file("sub")).c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((dir.file("sub/deeper")).c_str(), 0755), 0);
+    write_file(dir.file("sub/deeper/t.txt"), "found\n");
     for (const char* name : {"sub/deeper/t.txt", "sub\\deeper\\t.txt", "sub\\deeper/t.txt"}) {
         SCOPED_TRACE(name);
         ASSERT_EQ(table.open(name, FileMode::Input, 1), 0);
@@ -270,14 +242,14 @@ TEST_F(Files, BothSlashesSeparateFolders) {
     }
     ASSERT_EQ(table.open("sub\\out.txt", FileMode::Output, 2), 0);
     table.close(2);
-    EXPECT_TRUE(exists(dir / "sub/out.txt"));
+    EXPECT_TRUE(file_exists(dir.file("sub/out.txt")));
 }
 
 TEST_F(Files, AbsoluteNamesIgnoreTheBaseFolder) {
-    write_file(dir / "abs.txt", "here\n");
+    write_file(dir.file("abs.txt"), "here\n");
     FileTable other;
     other.set_base_folder("/nonexistent-folder-for-the-test");
-    ASSERT_EQ(other.open(dir / "abs.txt", FileMode::Input, 1), 0);
+    ASSERT_EQ(other.open(dir.file("abs.txt"), FileMode::Input, 1), 0);
     std::string line;
     EXPECT_EQ(other.line_input(1, line), 0);
     EXPECT_EQ(line, "here");
@@ -285,7 +257,7 @@ TEST_F(Files, AbsoluteNamesIgnoreTheBaseFolder) {
 }
 
 TEST_F(Files, EmptyBaseFolderMeansTheWorkingDirectory) {
-    write_file(dir / "cwd.txt", "cwd\n");
+    write_file(dir.file("cwd.txt"), "cwd\n");
     char old[4096];
     ASSERT_NE(::getcwd(old, sizeof old), nullptr);
     ASSERT_EQ(::chdir(dir.path().c_str()), 0);
@@ -301,13 +273,13 @@ TEST_F(Files, EmptyBaseFolderMeansTheWorkingDirectory) {
 }
 
 TEST_F(Files, NumbersAndModes) {
-    write_file(dir / "in.txt", "line\n");
+    write_file(dir.file("in.txt"), "line\n");
     EXPECT_EQ(table.open("in.txt", FileMode::Input, 0), BAD_FILE_NAME_OR_NUMBER);
     EXPECT_EQ(table.open("in.txt", FileMode::Input, -1), BAD_FILE_NAME_OR_NUMBER);
     ASSERT_EQ(table.open("in.txt", FileMode::Input, 1), 0);
     EXPECT_EQ(table.open("in.txt", FileMode::Input, 1), FILE_ALREADY_OPEN);
     EXPECT_EQ(table.open("other.txt", FileMode::Output, 1), FILE_ALREADY_OPEN);
-    EXPECT_FALSE(exists(dir / "other.txt"));
+    EXPECT_FALSE(file_exists(dir.file("other.txt")));
     ASSERT_EQ(table.open("out.txt", FileMode::Output, 2), 0);
 
     std::string line = "kept";
@@ -319,7 +291,7 @@ TEST_F(Files, NumbersAndModes) {
     EXPECT_EQ(table.print(0, "x", true), BAD_FILE_NAME_OR_NUMBER);
     EXPECT_EQ(table.print(1, "x", true), BAD_FILE_MODE);
     EXPECT_EQ(table.print(-2, "x", true), 0);   // a negative number does nothing at all
-    EXPECT_EQ(read_file(dir / "out.txt"), "");
+    EXPECT_EQ(read_file(dir.file("out.txt")), "");
 
     // The file already open still reads from where it was.
     EXPECT_EQ(table.line_input(1, line), 0);
@@ -337,14 +309,14 @@ TEST_F(Files, NumbersAndModes) {
 }
 
 TEST_F(Files, FailedOpenLeavesTheNumberFree) {
-    write_file(dir / "in.txt", "ok\n");
+    write_file(dir.file("in.txt"), "ok\n");
     EXPECT_EQ(table.open("missing.txt", FileMode::Input, 1), FILE_NOT_FOUND);
     EXPECT_EQ(table.open("in.txt", FileMode::Input, 1), 0);
 }
 
 TEST_F(Files, OpenFailuresGiveTheHostCodes) {
-    write_file(dir / "plain.txt", "x\n");
-    ASSERT_EQ(::mkdir((dir / "folder").c_str(), 0755), 0);
+    write_file(dir.file("plain.txt"), "x\n");
+    ASSERT_EQ(::mkdir((dir.file("folder")).c_str(), 0755), 0);
     const std::string long_name(300, 'n');
     struct Case {
         std::string name;
@@ -379,7 +351,7 @@ TEST_F(Files, RefusedNamesCreateNothing) {
     std::vector<std::string> names = {"", "a<b", "a>b", "a\"b", "a|b", "a?b", "a*b", "*.txt", "x\t.txt",
                                       std::string("a\0b", 3)};
     for (int c = 1; c < 32; ++c) names.push_back("bad" + std::string(1, static_cast<char>(c)) + ".txt");
-    write_file(dir / "a", "a file whose name is a prefix\n");
+    write_file(dir.file("a"), "a file whose name is a prefix\n");
     for (const std::string& name : names) {
         for (const FileMode mode : {FileMode::Output, FileMode::Input}) {
             EXPECT_EQ(table.open(name, mode, 2), FILE_NOT_FOUND) << name.size();
@@ -387,7 +359,7 @@ TEST_F(Files, RefusedNamesCreateNothing) {
         }
     }
     EXPECT_EQ(entries_in(dir.path()), 1u);
-    EXPECT_EQ(read_file(dir / "a"), "a file whose name is a prefix\n");
+    EXPECT_EQ(read_file(dir.file("a")), "a file whose name is a prefix\n");
 }
 
 TEST_F(Files, FullDiskOnWrite) {
@@ -411,7 +383,7 @@ TEST_F(Files, FirstByteThatCannotBeRead) {
 // Devices and fifos are not files to read lines from: /dev/zero would give one
 // endless line, a fifo without a writer could wait for ever.
 TEST_F(Files, InputOnlyFromPlainFiles) {
-    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((dir.file("fifo")).c_str(), 0600), 0);
     EXPECT_EQ(table.open("fifo", FileMode::Input, 1), FILE_NOT_FOUND);
     FileTable dev;
     EXPECT_EQ(dev.open("/dev/zero", FileMode::Input, 1), FILE_NOT_FOUND);
@@ -437,20 +409,20 @@ int32_t open_as_nobody(const std::string& path, FileMode mode) {
 
 TEST_F(Files, PermissionDenied) {
     ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
-    write_file(dir / "secret.txt", "secret\n");
-    write_file(dir / "readable.txt", "open\n");
-    write_file(dir / "readonly.txt", "keep\n");
-    ASSERT_EQ(::chmod((dir / "secret.txt").c_str(), 0000), 0);
-    ASSERT_EQ(::chmod((dir / "readable.txt").c_str(), 0644), 0);
-    ASSERT_EQ(::chmod((dir / "readonly.txt").c_str(), 0444), 0);
+    write_file(dir.file("secret.txt"), "secret\n");
+    write_file(dir.file("readable.txt"), "open\n");
+    write_file(dir.file("readonly.txt"), "keep\n");
+    ASSERT_EQ(::chmod((dir.file("secret.txt")).c_str(), 0000), 0);
+    ASSERT_EQ(::chmod((dir.file("readable.txt")).c_str(), 0644), 0);
+    ASSERT_EQ(::chmod((dir.file("readonly.txt")).c_str(), 0444), 0);
     if (::geteuid() == 0) {
         // The child can reach the folder at all: a readable file opens.
-        ASSERT_EQ(open_as_nobody(dir / "readable.txt", FileMode::Input), 0);
-        EXPECT_EQ(open_as_nobody(dir / "secret.txt", FileMode::Input), PERMISSION_DENIED);
-        EXPECT_EQ(open_as_nobody(dir / "readonly.txt", FileMode::Output), PERMISSION_DENIED);
-        EXPECT_EQ(open_as_nobody(dir / "new.txt", FileMode::Output), PERMISSION_DENIED);
+        ASSERT_EQ(open_as_nobody(dir.file("readable.txt"), FileMode::Input), 0);
+        EXPECT_EQ(open_as_nobody(dir.file("secret.txt"), FileMode::Input), PERMISSION_DENIED);
+        EXPECT_EQ(open_as_nobody(dir.file("readonly.txt"), FileMode::Output), PERMISSION_DENIED);
+        EXPECT_EQ(open_as_nobody(dir.file("new.txt"), FileMode::Output), PERMISSION_DENIED);
     } else {
-        const int fd = ::open((dir / "secret.txt").c_str(), O_RDONLY);
+        const int fd = ::open((dir.file("secret.txt")).c_str(), O_RDONLY);
         if (fd >= 0) {
             ::close(fd);
             GTEST_SKIP() << "this user reads a file without permissions";
@@ -458,9 +430,9 @@ TEST_F(Files, PermissionDenied) {
         EXPECT_EQ(table.open("secret.txt", FileMode::Input, 1), PERMISSION_DENIED);
         EXPECT_EQ(table.open("readonly.txt", FileMode::Output, 1), PERMISSION_DENIED);
     }
-    EXPECT_FALSE(exists(dir / "new.txt"));
-    ::chmod((dir / "readonly.txt").c_str(), 0644);
-    EXPECT_EQ(read_file(dir / "readonly.txt"), "keep\n");
+    EXPECT_FALSE(file_exists(dir.file("new.txt")));
+    ::chmod((dir.file("readonly.txt")).c_str(), 0644);
+    EXPECT_EQ(read_file(dir.file("readonly.txt")), "keep\n");
 }
 
 }  // namespace

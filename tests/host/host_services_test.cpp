@@ -7,14 +7,13 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <limits>
-#include <sstream>
 
 #include <unistd.h>
 
 #include "host/host.h"
 #include "tests/host/host_fixture.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -212,22 +211,10 @@ TEST_F(EndPrompt, ACloseRequestParksWithoutAnExitRequest) {
 
 class Files : public HostTest {
 protected:
-    Files() {
-        folder = std::filesystem::temp_directory_path() /
-                 ("host_files_" + std::to_string(::getpid()) + "_" +
-                  testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-        host.set_program_folder(folder.string());
-    }
-    ~Files() override { std::filesystem::remove_all(folder); }
-    std::string read(const std::string& name) {
-        std::ifstream in(folder / name, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
-    std::filesystem::path folder;
+    Files() { host.set_program_folder(folder.string()); }
+    std::string read(const std::string& name) { return support::read_file(temp.file(name)); }
+    support::TempFolder temp{"host_files"};
+    const std::filesystem::path folder = temp.path();
 };
 
 TEST_F(Files, RelativeNamesInTheProgramFolderAndTheStatementModel) {

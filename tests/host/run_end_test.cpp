@@ -4,15 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 
 #include <unistd.h>
 
 #include "host/host.h"
 #include "tests/support/headless.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -21,18 +20,11 @@ using support::HeadlessRun;
 class RunEnd : public testing::Test {
 protected:
     RunEnd() {
-        folder = std::filesystem::temp_directory_path() /
-                 ("run_end_" + std::to_string(::getpid()) + "_" +
-                  testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
         run = std::make_unique<HeadlessRun>(folder.string());
         host_ = &run->host();
     }
-    ~RunEnd() override {
-        run.reset();
-        std::filesystem::remove_all(folder);
-    }
+    // The run goes before its folder does.
+    ~RunEnd() override { run.reset(); }
 
     // Through a plain pointer: the calculator thread may still run while `run` is reset.
     host::Host& h() { return *host_; }
@@ -61,12 +53,7 @@ protected:
         EXPECT_TRUE(run->ended());
         EXPECT_EQ(run->exit_code(), 0);
         EXPECT_TRUE(run->wait_idle(5000));
-        {
-            std::ifstream in(folder / "results.txt", std::ios::binary);
-            std::stringstream ss;
-            ss << in.rdbuf();
-            EXPECT_EQ(ss.str(), content);
-        }
+        EXPECT_EQ(support::read_file(temp.file("results.txt")), content);
         for (int i = 0; i < 1000 && !run->thread_finished(); ++i) usleep(1000);
         ASSERT_TRUE(run->thread_finished());
         EXPECT_EQ(open_descriptors_of(folder / "results.txt"), 0) << "results file still open";
@@ -83,7 +70,8 @@ protected:
         return count;
     }
 
-    std::filesystem::path folder;
+    support::TempFolder temp{"run_end"};
+    const std::filesystem::path folder = temp.path();
     std::unique_ptr<HeadlessRun> run;
     host::Host* host_ = nullptr;
 };

@@ -10,11 +10,6 @@
 
 namespace support {
 
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // ---- the picture masks ------------------------------------------------------------
 
 std::string mask_field(const std::string& mask, double value) {

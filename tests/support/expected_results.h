@@ -6,11 +6,9 @@
 #include <vector>
 
 #include "calculator/calculator.h"
+#include "tests/support/temp_folder.h"
 
 namespace support {
-
-// The whole file as bytes; an empty text when it cannot be read.
-std::string read_file(const std::string& path);
 
 // The field a picture mask makes of a value, built from the mask's rules: sign
 // first, blanks for free integer positions, a 0 before the point when a position

@@ -7,13 +7,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/support/table_writer.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -37,23 +37,8 @@ std::string quoted(const std::string& s) {
     return q + "'";
 }
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 class GtDump : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() / (std::string("gt_dump_test_") + info->name() + "_" +
-                                            std::to_string(::getpid()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     std::string table(const support::GainFunction& gain, const support::TableOptions& o = {},
                       const std::string& name = "table.txt") {
         const std::string path = (dir_ / name).string();
@@ -76,7 +61,7 @@ protected:
         while ((n = fread(buf, 1, sizeof buf, p)) > 0) d.out.append(buf, n);
         const int raw = pclose(p);
         d.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        d.err = slurp(err);
+        d.err = support::read_file(err.string());
         std::istringstream lines(d.out);
         std::string line;
         while (std::getline(lines, line)) {
@@ -113,7 +98,8 @@ protected:
         for (int a = 0; a <= 90; ++a) ASSERT_EQ(d.rows[static_cast<size_t>(a)].alpha, a);
     }
 
-    fs::path dir_;
+    support::TempFolder folder_{"gt_dump_test"};
+    const fs::path dir_ = folder_.path();
 };
 
 constexpr long double PI_D = 3.141592653589793L;  // the double pi, widened

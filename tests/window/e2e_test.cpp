@@ -20,6 +20,7 @@
 #include "tests/support/expected_results.h"
 #include "tests/support/headless.h"
 #include "tests/support/table_writer.h"
+#include "tests/support/temp_folder.h"
 #include "x_session.h"
 
 namespace {
@@ -32,18 +33,7 @@ const std::string PROGRAM = ORVANE_PROGRAM;
 const std::string START_TITLE = "Orvane_lite v1.56: G/T computed with noise sphere rotation";
 const std::string SKY_PROMPT = " Enter   Sky Temperature (K)? ";
 
-class TempDir {
-public:
-    TempDir() {
-        char t[] = "/tmp/orvane_e2e_XXXXXX";
-        path_ = mkdtemp(t);
-    }
-    ~TempDir() { std::filesystem::remove_all(path_); }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
+using support::TempFolder;
 
 void write_text(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary);
@@ -62,7 +52,7 @@ const host::window::Font& font() {
 
 class RealProgram : public ::testing::Test {
 protected:
-    TempDir dir;
+    TempFolder dir{"orvane_e2e"};
     wintest::Xvfb xvfb;
     std::unique_ptr<wintest::XClient> x;
     Child program;
@@ -74,7 +64,7 @@ protected:
         x = std::make_unique<wintest::XClient>(xvfb.display());
         ASSERT_TRUE(x->ok());
         // Keep the audio quiet and away from the machine's devices unless a test says otherwise.
-        write_text(dir.file("alsoft.conf"), "[general]\ndrivers = null\n");
+        dir.write("alsoft.conf", "[general]\ndrivers = null\n");
     }
 
     std::map<std::string, std::string> environment(const std::string& alsoft_conf = "") {
@@ -91,7 +81,7 @@ protected:
         ASSERT_NE(window, 0u) << "no window titled \"" << START_TITLE << "\"; stderr: " << stderr_text();
     }
 
-    std::string stderr_text() { return wintest::read_file(dir.file("stderr.txt")); }
+    std::string stderr_text() { return support::read_file(dir.file("stderr.txt")); }
 
     std::vector<ReadCell> screen() {
         wintest::Picture p;
@@ -123,6 +113,16 @@ protected:
     }
     void key(const std::string& name) {
         ASSERT_TRUE(wintest::xdotool(xvfb.display(), {"windowfocus", "--sync", std::to_string(window), "key", name}));
+    }
+
+    // Answers the two temperatures and the table's name, each once its prompt shows.
+    void answer_first_prompts(const std::string& t_sky, const std::string& t_earth, const std::string& table) {
+        wait_for(row_starts(4, SKY_PROMPT));
+        type(t_sky + "\r");
+        wait_for(row_starts(5, " Enter Earth Temperature (K)? "));
+        type(t_earth + "\r");
+        wait_for(row_starts(7, " Enter FFTab's file name"));
+        type(table + "\r");
     }
 };
 
@@ -242,12 +242,7 @@ TEST_F(RealProgram, AfterAFatalTableErrorAKeyEndsTheProcessWithZero) {
     options.azimuth_step = 2;
     ASSERT_TRUE(support::write_far_field_table(dir.file("coarse.txt"), support::constant_gain(0.0), options));
     start();
-    wait_for(row_starts(4, SKY_PROMPT));
-    type("20\r");
-    wait_for(row_starts(5, " Enter Earth Temperature (K)? "));
-    type("290\r");
-    wait_for(row_starts(7, " Enter FFTab's file name"));
-    type(dir.file("coarse.txt") + "\r");
+    answer_first_prompts("20", "290", dir.file("coarse.txt"));
     const auto s = wait_for(row_starts(25, "Press any key to continue"));
     int message = 0;
     for (int r = 1; r <= 24 && message == 0; ++r)
@@ -265,12 +260,7 @@ TEST_F(RealProgram, AWholeRunEndsAfterSavingWithZero) {
     const std::string table = dir.file("flat.txt");
     ASSERT_TRUE(support::write_far_field_table(table, support::constant_gain(0.0)));
     start();
-    wait_for(row_starts(4, SKY_PROMPT));
-    type("20\r");
-    wait_for(row_starts(5, " Enter Earth Temperature (K)? "));
-    type("290\r");
-    wait_for(row_starts(7, " Enter FFTab's file name"));
-    type(table + "\r");
+    answer_first_prompts("20", "290", table);
     const std::string table_title = "Orvane_lite v1.56         FFTab: " + table;
     const auto end = std::chrono::steady_clock::now() + 10s;
     while (x->title_of(window) != table_title && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(20ms);
@@ -299,13 +289,13 @@ TEST_F(RealProgram, AWholeRunEndsAfterSavingWithZero) {
     const std::string results_path = std::filesystem::path(PROGRAM).parent_path() / (name + ".txt");
     type(name + "\r");
     EXPECT_EQ(program.wait_exit(5000), 0) << stderr_text() << wintest::screen_dump(screen());
-    const std::string results = wintest::read_file(results_path);
+    const std::string results = support::read_file(results_path);
     std::filesystem::remove(results_path);
     EXPECT_NE(results.find("\r\n"), std::string::npos) << "no results file in the program's folder";
 }
 
 TEST_F(RealProgram, WithoutAnAudioDeviceItSaysSoOnceAndRuns) {
-    write_text(dir.file("none.conf"), "[general]\ndrivers = no-such-backend\n");
+    dir.write("none.conf", "[general]\ndrivers = no-such-backend\n");
     start(dir.file("none.conf"));
     wait_for(row_starts(4, SKY_PROMPT));
     type("-1\r");
@@ -369,7 +359,7 @@ bool read_wave(const std::string& bytes, Wave& w) {
 
 TEST_F(RealProgram, TheBeepIs783_99HzFor0_2Seconds) {
     const std::string wav = dir.file("beep.wav");
-    write_text(dir.file("wave.conf"), "[general]\ndrivers = wave\nfrequency = 48000\nchannels = stereo\n"
+    dir.write("wave.conf", "[general]\ndrivers = wave\nfrequency = 48000\nchannels = stereo\n"
                                       "sample-type = int16\n[wave]\nfile = " + wav + "\n");
     start(dir.file("wave.conf"));
     wait_for(row_starts(4, SKY_PROMPT));
@@ -382,7 +372,7 @@ TEST_F(RealProgram, TheBeepIs783_99HzFor0_2Seconds) {
     ASSERT_EQ(program.wait_exit(2000), 0) << stderr_text();
 
     Wave w;
-    ASSERT_TRUE(read_wave(wintest::read_file(wav), w)) << "no readable wave file";
+    ASSERT_TRUE(read_wave(support::read_file(wav), w)) << "no readable wave file";
     ASSERT_EQ(w.rate, 48000);
     // The tone is the stretch between the first and the last sample that is not silent.
     const double floor = 0.01;
@@ -501,12 +491,7 @@ protected:
 
     void through_to_menu(const std::string& table) {
         start();
-        wait_for(row_starts(4, SKY_PROMPT));
-        type("50\r");
-        wait_for(row_starts(5, " Enter Earth Temperature (K)? "));
-        type("290\r");
-        wait_for(row_starts(7, " Enter FFTab's file name"));
-        type(table + "\r");
+        answer_first_prompts("50", "290", table);
         wait_for(row_starts(1, " Alpha is antenna tilting angle in degrees."), 60s);
     }
 
@@ -655,12 +640,12 @@ TEST_F(EndOfRoad, RefusedNameAndSecondPassSaveOnlyTheLastChoice) {
 // ---- without what it needs ----------------------------------------------------------
 
 TEST(RealProgramWithout, ADisplaySaysSoAndEndsWithOne) {
-    TempDir dir;
+    TempFolder dir{"orvane_e2e"};
     for (const std::string display : {"", ":4077"}) {
         Child c;
         ASSERT_TRUE(c.start({PROGRAM}, {{"DISPLAY", display}}, dir.file("err.txt")));
         EXPECT_EQ(c.wait_exit(5000), 1) << display;
-        const std::string err = wintest::read_file(dir.file("err.txt"));
+        const std::string err = support::read_file(dir.file("err.txt"));
         EXPECT_NE(err.find("display"), std::string::npos) << err;
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     }
@@ -668,7 +653,7 @@ TEST(RealProgramWithout, ADisplaySaysSoAndEndsWithOne) {
 
 TEST(RealProgramWithout, TheFontSaysSoAndEndsWithOne) {
     // A private mount namespace hides the console fonts from the program alone.
-    TempDir dir;
+    TempFolder dir{"orvane_e2e"};
     const std::string fonts = std::filesystem::path(host::window::DEFAULT_FONT_PATH).parent_path();
     Child probe;
     ASSERT_TRUE(probe.start({"/usr/bin/unshare", "-m", "/bin/sh", "-c", "mount -t tmpfs none " + fonts}, {}, ""));
@@ -678,7 +663,7 @@ TEST(RealProgramWithout, TheFontSaysSoAndEndsWithOne) {
                          "mount -t tmpfs none " + fonts + " && exec " + PROGRAM},
                         {{"DISPLAY", ":4077"}}, dir.file("err.txt")));
     EXPECT_EQ(c.wait_exit(5000), 1);
-    const std::string err = wintest::read_file(dir.file("err.txt"));
+    const std::string err = support::read_file(dir.file("err.txt"));
     EXPECT_NE(err.find("font"), std::string::npos) << err;
     EXPECT_NE(err.find(host::window::DEFAULT_FONT_PATH), std::string::npos) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;

@@ -5,30 +5,26 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 
 #include "host/sound/openal_sink.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
 using host::sound::OpenAlSink;
 
+// An OpenAL settings file of its own, in a folder of its own.
 class Conf {
 public:
-    explicit Conf(const std::string& text) {
-        char t[] = "/tmp/alsoft_test_XXXXXX";
-        dir_ = mkdtemp(t);
-        std::ofstream(dir_ + "/alsoft.conf") << text;
-    }
-    ~Conf() { std::filesystem::remove_all(dir_); }
-    std::string path() const { return dir_ + "/alsoft.conf"; }
-    std::string dir() const { return dir_; }
+    explicit Conf(const std::string& text) : folder_("alsoft_test") { folder_.write("alsoft.conf", text); }
+    std::string path() const { return folder_.file("alsoft.conf"); }
+    std::string dir() const { return folder_.path(); }
 
 private:
-    std::string dir_;
+    support::TempFolder folder_;
 };
 
 [[noreturn]] void finish(bool ok) {
@@ -85,8 +81,7 @@ TEST(OpenAlSink, WritesTheToneToTheWaveDriver) {
         },
         ::testing::ExitedWithCode(0), "");
     // The file holds the tone: 156 periods of full-scale samples among silence.
-    std::ifstream in(wav, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string bytes = support::read_file(wav);
     const size_t data = bytes.find("data");
     ASSERT_NE(data, std::string::npos);
     size_t loud = 0;

@@ -4,13 +4,13 @@
 #include <zlib.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "host/window/psf_font.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -127,21 +127,10 @@ TEST(PsfFont, DamagedFilesNeverReadOutOfBounds) {
     }
 }
 
-class TempDir {
-public:
-    TempDir() {
-        char t[] = "/tmp/psf_test_XXXXXX";
-        path_ = mkdtemp(t);
-    }
-    ~TempDir() { std::filesystem::remove_all(path_); }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
+using support::TempFolder;
 
 TEST(PsfFont, LoadsPlainAndCompressedFiles) {
-    TempDir dir;
+    TempFolder dir{"psf_test"};
     const auto bytes = psf1(16, 256);
     {
         std::ofstream out(dir.file("plain.psf"), std::ios::binary);
@@ -162,7 +151,7 @@ TEST(PsfFont, LoadsPlainAndCompressedFiles) {
 }
 
 TEST(PsfFont, MissingOrUnreadableFileSaysWhich) {
-    TempDir dir;
+    TempFolder dir{"psf_test"};
     for (const std::string& path : {dir.file("absent.psf.gz"), dir.file("")}) {
         std::string error;
         EXPECT_FALSE(load_psf_file(path, error)) << path;

@@ -19,6 +19,7 @@
 #include "host/window/message_boxes.h"
 #include "host/window/shutdown.h"
 #include "screen_reader.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -139,20 +140,16 @@ protected:
     std::atomic<int> exit_code{-1};
     Shutdown shutdown{host, boxes, [this] { audio_closed = true; }, [this](int code) { exit_code = code; }};
     std::thread calculator;
-    std::string folder;
+    support::TempFolder temp{"window_threads"};
+    const std::string folder = temp.path();
 
-    void SetUp() override {
-        char t[] = "/tmp/window_threads_XXXXXX";
-        folder = mkdtemp(t);
-        host.set_program_folder(folder);
-    }
+    void SetUp() override { host.set_program_folder(folder); }
     void TearDown() override {
         if (calculator.joinable()) {
             host.request_stop();
             boxes.close();
             calculator.join();
         }
-        std::filesystem::remove_all(folder);
     }
 
     // Runs `procedure` as the calculator would: a halt unwinds it to here.

@@ -11,8 +11,6 @@
 
 #include <chrono>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 extern char** environ;
@@ -275,13 +273,6 @@ bool xdotool(const std::string& display, const std::vector<std::string>& args) {
     Child c;
     if (!c.start(argv, {{"DISPLAY", display}}, "")) return false;
     return c.wait_exit(10000) == 0;
-}
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
 }
 
 }  // namespace wintest

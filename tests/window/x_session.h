@@ -75,6 +75,4 @@ private:
 // Runs xdotool with the arguments on the display; true when it succeeded.
 bool xdotool(const std::string& display, const std::vector<std::string>& args);
 
-std::string read_file(const std::string& path);
-
 }  // namespace wintest
