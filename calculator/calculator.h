@@ -24,6 +24,13 @@ inline constexpr const char* PROGRAM_NAME = "Orvane_lite_V1-56";
 inline constexpr float TEMPERATURE_LIMIT_K = 10000.0f;
 inline constexpr int16_t ROWS_PER_PAGE = 19;
 
+// A table that ends too early or whose last line is wrong: the reader and the
+// error trap show the same two lines.
+inline std::vector<Text> table_format_message() {
+    return {" The FF Table file is not in accordance with the right format",
+            " (number of lines and/or content of lines)."};
+}
+
 // Where the road goes on after the error trap (or from the start).
 enum class ReentryPoint { SkyTemperature, TableFileName, OutputFileDialog };
 

@@ -51,8 +51,7 @@ ReentryPoint Calculator::error_trap() {
     if (code == host::ERR_INPUT_PAST_END &&
         (where == label::BLOCK_HEADER_1 || where == label::BLOCK_HEADER_2 || where == label::BLOCK_HEADER_3 ||
          where == label::DATA_LINE)) {
-        report_fatal_table_error({" The FF Table file is not in accordance with the right format",
-                                  " (number of lines and/or content of lines)."});
+        report_fatal_table_error(table_format_message());
     }
 
     // Everything else: the code and the location number, a key, and the run ends.

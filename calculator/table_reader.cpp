@@ -19,9 +19,6 @@ constexpr float MAX_GAIN_START = -1000.0f;
 constexpr int32_t REPAIRED_COMMA_A = 5;
 constexpr int32_t REPAIRED_COMMA_B = 8;
 
-const Text FORMAT_MESSAGE_1 = " The FF Table file is not in accordance with the right format";
-const Text FORMAT_MESSAGE_2 = " (number of lines and/or content of lines).";
-
 }  // namespace
 
 void Calculator::read_far_field_table() {
@@ -158,7 +155,7 @@ void Calculator::load_far_field_table() {
         }
     }
     if (host_.string_not_equal(host_.left_string(text_line, 3), "360") != 0) {
-        report_fatal_table_error({FORMAT_MESSAGE_1, FORMAT_MESSAGE_2});
+        report_fatal_table_error(table_format_message());
     }
     // Horizon rule: a maximum equal to the gain at azimuth 0 on the horizon is reported
     // on the horizon, whatever theta the search found.
