@@ -10,12 +10,9 @@ namespace {
 
 constexpr int32_t RESULTS_FILE = 2;
 
+// A backslash is no special character: it separates folders, and a name that
+// begins with one is the user's way to a folder of their own choice.
 bool is_special_character(const Text& c) { return c == "." || c == ":" || c == "/"; }
-
-// A name that starts with a backslash starts at the root of the file system and
-// would put the results outside the program's folder; it is refused like the
-// special characters, so every results file stays in the folder or below it.
-bool leaves_program_folder(const Text& name) { return !name.empty() && name.front() == '\\'; }
 
 }  // namespace
 
@@ -46,7 +43,7 @@ void Calculator::output_file_dialog() {
         if (length == 0) {
             refusal = " You did not set any file name";
         } else {
-            bool special = leaves_program_folder(d_.results_file_name);
+            bool special = false;
             for (int16_t position = 1; position <= length && !special; ++position) {
                 const Text c = host_.mid_string(d_.results_file_name, position, 1, true);
                 st(907);

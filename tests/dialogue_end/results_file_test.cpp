@@ -192,9 +192,6 @@ TEST(ResultsFileName, RefusedNamesAskAgainOnAClearScreen) {
         {"c:results", special},
         {"out/results", special},
         {".", special},
-        // A name from the root would leave the program's folder.
-        {"\\results", special},
-        {"\\\\server\\share\\results", special},
     };
     for (const NameCase& c : cases) {
         SCOPED_TRACE("name \"" + c.typed + "\"");
@@ -246,6 +243,28 @@ TEST(ResultsFileName, AcceptedNamesKeepTheirCharacters) {
         EXPECT_EQ(crlf_lines(bytes).at(1), "This output file name  : " + c.name_line);
         EXPECT_EQ(run.calculator().data().results_file_name, c.name_line);
     }
+}
+
+// The backslash separates folders, and one at the start leads from the root: the
+// user's way to save outside the program's folder (a read-only one, say).
+TEST(ResultsFileName, ABackslashAtTheStartSavesIntoAFolderOfTheUsersChoice) {
+    TempFolder program_folder;
+    TempFolder elsewhere;
+    std::string typed = elsewhere.file("r1");
+    ASSERT_EQ(typed.find_first_of(".:"), std::string::npos) << "a test folder the dialogue would refuse";
+    for (char& c : typed) c = c == '/' ? '\\' : c;
+
+    support::HeadlessRun run(program_folder.path());
+    start_at_file_name(run);
+    answer(run, typed);
+    ASSERT_TRUE(run.ended()) << screen(run);
+    EXPECT_EQ(run.exit_code(), 0);
+    EXPECT_TRUE(files_under(program_folder.path()).empty());
+    EXPECT_EQ(files_under(elsewhere.path()), std::vector<std::string>{"r1.txt"});
+    const std::string bytes = read_file(elsewhere.file("r1.txt"));
+    EXPECT_EQ(crlf_lines(bytes).at(1), "This output file name  : " + typed + ".txt");
+    const Stamp stamp = stamp_of(bytes);
+    EXPECT_EQ(bytes, expected_results_file(run.calculator().data(), stamp.date, stamp.time));
 }
 
 }  // namespace
