@@ -1,10 +1,13 @@
 // The program: the host with its clock, sound and message boxes, the calculator
 // on its own thread, the housekeeping thread that draws frames, and the window
 // on the main thread.
+#include <pthread.h>
 #include <unistd.h>
 
 #include <climits>
+#include <csignal>
 #include <cstdio>
+#include <new>
 #include <string>
 #include <thread>
 
@@ -35,9 +38,15 @@ std::string program_folder() {
 }
 
 void run_calculator(host::Host& host) {
+    pthread_setname_np(pthread_self(), "calculator");
     try {
-        calc::Calculator calculator(host);
-        calculator.main_program();
+        try {
+            calc::Calculator calculator(host);
+            calculator.main_program();
+        } catch (const std::bad_alloc&) {
+            // Not even the run's data could be had.
+            host.raise_error(host::ERR_OUT_OF_MEMORY);
+        }
     } catch (const host::ThreadHalted&) {
         // Parked for good: the process ends from the shutdown.
     }
@@ -46,6 +55,9 @@ void run_calculator(host::Host& host) {
 }  // namespace
 
 int main() {
+    // A results file can be a pipe whose reader goes away: that write must fail
+    // with an error the dialogue reports, not end the process with SIGPIPE.
+    std::signal(SIGPIPE, SIG_IGN);
     std::string error;
     const auto font = host::window::load_psf_file(host::window::DEFAULT_FONT_PATH, error);
     if (!font) {

@@ -2,6 +2,8 @@
 // entry, and the dialogue procedures that every part of the dialogue shares.
 #include "calculator/calculator.h"
 
+#include <new>
+
 namespace calc {
 
 namespace {
@@ -23,16 +25,24 @@ void use_extended_precision() {
 Calculator::Calculator(host::Host& host) : host_(host) {}
 
 void Calculator::main_program() {
-    use_extended_precision();
-    start_of_run();
-    ReentryPoint from = ReentryPoint::SkyTemperature;
-    for (;;) {
-        try {
-            road(from);
-        } catch (const host::TrapEntry&) {
-            from = error_trap();
+    try {
+        use_extended_precision();
+        start_of_run();
+        ReentryPoint from = ReentryPoint::SkyTemperature;
+        for (;;) {
+            try {
+                road(from);
+            } catch (const host::TrapEntry&) {
+                from = error_trap();
+            }
         }
+    } catch (const std::bad_alloc&) {
+        // Memory that cannot be had (a table line of gigabytes, say) is the host's
+        // critical error: its box, then the end of the process. The unwinding has
+        // already given back what the failed statement held, so the box can be shown.
+        host_.raise_error(host::ERR_OUT_OF_MEMORY);
     }
+    host_.halt_program_thread();  // not reached: the critical error ends the run
 }
 
 void Calculator::start_of_run() {

@@ -12,7 +12,13 @@ int64_t RealClock::now_ms() {
 }
 
 void RealClock::sleep_ms(int64_t ms) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms > 0 ? ms : 1));
+    if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    else std::this_thread::yield();
+}
+
+void RealClock::wait_for_event(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, int64_t ms,
+                               const std::function<bool()>& woken) {
+    cv.wait_for(lock, std::chrono::milliseconds(ms), woken);
 }
 
 bool RealClock::wall_time(std::time_t& out) {

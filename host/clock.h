@@ -15,8 +15,9 @@ namespace host {
 class RealClock final : public Clock {
 public:
     int64_t now_ms() override;
-    // A sleep of 0 still sleeps about 1 ms, so a polling key wait does not burn a core.
     void sleep_ms(int64_t ms) override;
+    void wait_for_event(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, int64_t ms,
+                        const std::function<bool()>& woken) override;
     bool wall_time(std::time_t& out) override;
 };
 

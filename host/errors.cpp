@@ -81,7 +81,7 @@ void Host::check_events(int32_t location_number, int32_t /*line_number*/, const 
     events_pending.store(0);
     while (impl_->pause.load() || impl_->stop.load()) {
         if (impl_->stop.load()) halt_program_thread();
-        impl_->clock.sleep_ms(10);
+        impl_->wait_while_paused(KEY_WAIT_MS);
     }
     if (!impl_->error_pending()) return;  // no timed or key traps are armed
     impl_->source_line.store(location_number);

@@ -13,6 +13,8 @@ FileTable& Host::Impl::file_table() {
     if (!files) {
         files = std::make_shared<FileTable>();
         files->set_base_folder(program_folder);
+        // A close gives up a read or write that could last: the process is ending.
+        files->set_give_up_flag(&stop);
         files_close_all = [](FileTable& table) { table.close_all(); };
         files_set_base = [](FileTable& table, std::string folder) { table.set_base_folder(std::move(folder)); };
     }
@@ -26,7 +28,7 @@ void Host::file_open(const Text& name, FileMode mode, int32_t file_number) {
         std::lock_guard lock(impl_->files_mutex);
         error = impl_->file_table().open(name, mode, file_number);
     }
-    if (error != 0) raise_error(error);
+    if (error > 0) raise_error(error);
 }
 
 void Host::file_close(int32_t file_number, bool one_file) {
@@ -44,7 +46,7 @@ void Host::file_line_input(int32_t file_number, Text& variable) {
         std::lock_guard lock(impl_->files_mutex);
         error = impl_->file_table().line_input(file_number, variable);
     }
-    if (error != 0) raise_error(error);
+    if (error > 0) raise_error(error);
 }
 
 void Host::file_input_done() {}
@@ -56,7 +58,7 @@ void Host::file_print(int32_t file_number, const Text& text, bool line_end) {
         std::lock_guard lock(impl_->files_mutex);
         error = impl_->file_table().print(file_number, text, line_end);
     }
-    if (error != 0) raise_error(error);
+    if (error > 0) raise_error(error);
 }
 
 }  // namespace host

@@ -2,6 +2,7 @@
 #include "host/host.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/uio.h>
@@ -20,6 +21,8 @@ constexpr unsigned char LF = 10;
 constexpr unsigned char CTRL_Z = 26;
 
 constexpr size_t READ_BUFFER_BYTES = 64 * 1024;
+// How long a write to a full pipe waits before it looks at the give-up flag again.
+constexpr int PIPE_WAIT_MS = 16;
 
 // Characters that the host's file system never allows in a name.
 bool name_is_refused(std::string_view name) {
@@ -73,6 +76,9 @@ int32_t open_failure_code(int err, const std::string& path) {
 struct OpenFile {
     int fd = -1;
     FileMode mode = FileMode::Input;
+    // A pipe or socket is written without blocking, so that a reader who never
+    // reads cannot hold the program: the write waits in steps it can give up.
+    bool write_waits_in_steps = false;
     std::vector<unsigned char> buffer;   // read-ahead of an INPUT file
     size_t pos = 0;
     size_t len = 0;
@@ -104,6 +110,7 @@ struct OpenFile {
 
 struct FileTable::Impl {
     std::string base_folder;
+    const std::atomic<bool>* give_up = nullptr;
     std::map<int32_t, std::unique_ptr<OpenFile>> files;
 
     std::string full_path(std::string_view name) const {
@@ -122,6 +129,8 @@ struct FileTable::Impl {
         const auto it = files.find(number);
         return it == files.end() ? nullptr : it->second.get();
     }
+
+    bool giving_up() const { return give_up != nullptr && give_up->load(std::memory_order_relaxed); }
 };
 
 FileTable::FileTable() : impl_(std::make_unique<Impl>()) {}
@@ -129,6 +138,8 @@ FileTable::FileTable() : impl_(std::make_unique<Impl>()) {}
 FileTable::~FileTable() = default;
 
 void FileTable::set_base_folder(std::string folder) { impl_->base_folder = std::move(folder); }
+
+void FileTable::set_give_up_flag(const std::atomic<bool>* flag) { impl_->give_up = flag; }
 
 int32_t FileTable::open(std::string_view name, FileMode mode, int32_t number) {
     if (number < 1) return ERR_BAD_FILE_NAME_OR_NUMBER;
@@ -156,8 +167,11 @@ int32_t FileTable::open(std::string_view name, FileMode mode, int32_t number) {
     // A device, fifo or socket has no end a table could reach (/dev/zero would
     // grow one line without limit, a fifo could wait for ever): not a file to read.
     if (mode == FileMode::Input && !S_ISREG(st.st_mode)) return ERR_FILE_NOT_FOUND;
-    const int fl = ::fcntl(fd, F_GETFL);
-    if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+    file->write_waits_in_steps = S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
+    if (!file->write_waits_in_steps) {
+        const int fl = ::fcntl(fd, F_GETFL);
+        if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+    }
 
     if (mode == FileMode::Input) {
         file->buffer.resize(READ_BUFFER_BYTES);
@@ -180,6 +194,8 @@ int32_t FileTable::line_input(int32_t number, std::string& line) {
     std::string got;
     bool any_byte = false;
     while (!f->at_ctrl_z) {
+        // A line of gigabytes takes seconds to read: a close must not wait for it.
+        if (impl_->giving_up()) return GAVE_UP;
         const ssize_t waiting = f->fill();
         if (waiting < 0) return read_failure_code(errno);
         if (waiting == 0) break;   // end of the file
@@ -238,6 +254,13 @@ int32_t FileTable::print(int32_t number, std::string_view text, bool line_end) {
         const ssize_t put = ::writev(f->fd, parts + first, 2 - first);
         if (put < 0) {
             if (errno == EINTR) continue;
+            if ((errno == EAGAIN || errno == EWOULDBLOCK) && f->write_waits_in_steps) {
+                if (impl_->giving_up()) return GAVE_UP;
+                struct pollfd room {f->fd, POLLOUT, 0};
+                ::poll(&room, 1, PIPE_WAIT_MS);
+                continue;
+            }
+            // A pipe whose reader has gone (EPIPE) ends here like a full disk.
             return write_failure_code(errno);
         }
         if (put == 0) return ERR_PATH_FILE_ACCESS;

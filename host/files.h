@@ -1,6 +1,7 @@
 #pragma once
 // Files numbered 1 and up, opened for INPUT or OUTPUT, with the host's line and
 // error semantics on top of POSIX. Errors come back as the host's codes (0: none).
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -9,6 +10,10 @@
 namespace host {
 
 enum class FileMode { Input, Output };
+
+// What a read or a write returns when it gave up because the process is ending
+// (see set_give_up_flag): not an error, and nothing more is done.
+inline constexpr int32_t GAVE_UP = -1;
 
 class FileTable {
 public:
@@ -19,6 +24,9 @@ public:
 
     // Relative names are taken from this folder ("" = the current working directory).
     void set_base_folder(std::string folder);
+    // A line that does not end, or a pipe that nobody empties, could hold a read or
+    // a write for ever; once this flag is set they give up (GAVE_UP) instead.
+    void set_give_up_flag(const std::atomic<bool>* flag);
 
     int32_t open(std::string_view name, FileMode mode, int32_t number);
     void close(int32_t number);      // nothing happens when the number is free

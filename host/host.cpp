@@ -9,6 +9,10 @@
 
 namespace host {
 
+namespace {
+constexpr int64_t END_PROMPT_WAIT_MS = 100;
+}
+
 Host::Host(Clock& clock, SoundSink& sound, MessageBoxes& boxes)
     : impl_(std::make_unique<Impl>(clock, sound, boxes)) {
     impl_->exit_process = [this](int exit_code) {
@@ -26,6 +30,7 @@ void Host::set_process_exit(std::function<void(int)> exit_now) { impl_->exit_pro
 void Host::request_stop() {
     impl_->stop.store(true);
     events_pending.store(1);
+    impl_->wake_waiters();
 }
 
 bool Host::stop_flag() const { return impl_->stop.load(); }
@@ -33,6 +38,7 @@ bool Host::stop_flag() const { return impl_->stop.load(); }
 void Host::set_pause(bool on) {
     impl_->pause.store(on);
     if (on) events_pending.store(1);
+    impl_->wake_waiters();
 }
 
 bool Host::parked() const { return impl_->parked.load(); }
@@ -59,9 +65,33 @@ Snapshot Host::snapshot() const {
     return shot;
 }
 
+void Host::Impl::display_changed() {
+    display_version.fetch_add(1);
+    // Through the lock, so the wake cannot fall between a waiter's test and its wait.
+    { std::lock_guard lock(display_mutex); }
+    display_cv.notify_all();
+}
+
+uint64_t Host::display_version() const { return impl_->display_version.load(); }
+
+void Host::wait_display_change(uint64_t seen, int64_t timeout_ms) {
+    std::unique_lock lock(impl_->display_mutex);
+    impl_->display_cv.wait_for(lock, std::chrono::milliseconds(timeout_ms),
+                               [&] { return impl_->display_version.load() != seen; });
+}
+
+void Host::display_changed() { impl_->display_changed(); }
+
 void Host::close_all_files() {
     std::lock_guard lock(impl_->files_mutex);
     if (impl_->files && impl_->files_close_all) impl_->files_close_all(*impl_->files);
+}
+
+bool Host::try_close_all_files() {
+    std::unique_lock lock(impl_->files_mutex, std::try_to_lock);
+    if (!lock.owns_lock()) return false;
+    if (impl_->files && impl_->files_close_all) impl_->files_close_all(*impl_->files);
+    return true;
 }
 
 void Host::set_program_folder(const std::string& folder) {
@@ -79,13 +109,15 @@ void Host::halt_program_thread() {
         impl_->parked.store(true);
     }
     impl_->key_cv.notify_all();
+    // The frame builder carries out an exit request: it must look now.
+    impl_->display_changed();
     throw ThreadHalted{};
 }
 
 void Host::end_program() {
     close_all_files();
     {
-        std::lock_guard lock(impl_->screen_mutex);
+        Impl::ScreenEdit edit(*impl_);
         Screen& s = impl_->screen;
         s.set_bottom_row_only_scrolling(true);
         s.cls();  // clears the one scrolling row, in the current colours
@@ -97,11 +129,11 @@ void Host::end_program() {
     }
     for (;;) {
         if (impl_->stop.load()) halt_program_thread();
-        if (!impl_->take_key().empty()) {
+        // A look for a key every 100 ms at the latest; a key or a close ends the wait at once.
+        if (!impl_->take_key(END_PROMPT_WAIT_MS, false).empty()) {
             exit_requested.store(true);
             halt_program_thread();
         }
-        impl_->clock.sleep_ms(100);
     }
 }
 
@@ -109,7 +141,7 @@ void Host::end_program() {
 
 void Host::cls_clear() {
     if (impl_->error_pending()) return;
-    std::lock_guard lock(impl_->screen_mutex);
+    Impl::ScreenEdit edit(*impl_);
     impl_->screen.cls();
 }
 
@@ -135,25 +167,25 @@ void Host::print_string(const Text& text, bool line_end) {
     size_t start = 0;
     for (size_t bel = text.find('\a'); bel != Text::npos; bel = text.find('\a', start)) {
         {
-            std::lock_guard lock(impl_->screen_mutex);
+            Impl::ScreenEdit edit(*impl_);
             impl_->screen.put_text(std::string_view(text).substr(start, bel + 1 - start), false);
         }
         start = bel + 1;
         beep_tone();
     }
-    std::lock_guard lock(impl_->screen_mutex);
+    Impl::ScreenEdit edit(*impl_);
     impl_->screen.put_text(std::string_view(text).substr(start), line_end);
 }
 
 void Host::print_make_fit(const Text& text) {
     if (impl_->error_pending()) return;
-    std::lock_guard lock(impl_->screen_mutex);
+    Impl::ScreenEdit edit(*impl_);
     impl_->screen.make_fit(text);
 }
 
 void Host::text_newline() {
     if (impl_->error_pending()) return;
-    std::lock_guard lock(impl_->screen_mutex);
+    Impl::ScreenEdit edit(*impl_);
     impl_->screen.newline();
 }
 
@@ -161,7 +193,7 @@ void Host::locate_cursor(int32_t row, int32_t column) {
     if (impl_->error_pending()) return;
     bool ok;
     {
-        std::lock_guard lock(impl_->screen_mutex);
+        Impl::ScreenEdit edit(*impl_);
         ok = impl_->screen.locate(row, column);
     }
     if (!ok) raise_error(ERR_ILLEGAL_FUNCTION_CALL);
@@ -169,7 +201,7 @@ void Host::locate_cursor(int32_t row, int32_t column) {
 
 void Host::window_title_set(const Text& title) {
     if (impl_->error_pending()) return;
-    std::lock_guard lock(impl_->screen_mutex);
+    Impl::ScreenEdit edit(*impl_);
     impl_->title = title;
 }
 

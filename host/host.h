@@ -46,6 +46,7 @@ inline constexpr int32_t ERR_ILLEGAL_FUNCTION_CALL = 5;
 inline constexpr int32_t ERR_OVERFLOW = 6;
 inline constexpr int32_t ERR_SUBSCRIPT_OUT_OF_RANGE = 9;
 inline constexpr int32_t ERR_DIVISION_BY_ZERO = 11;
+inline constexpr int32_t ERR_OUT_OF_MEMORY = 257;  // critical: its box, then the process ends
 inline constexpr int32_t ERR_BAD_FILE_NAME_OR_NUMBER = 52;
 inline constexpr int32_t ERR_FILE_NOT_FOUND = 53;
 inline constexpr int32_t ERR_BAD_FILE_MODE = 54;
@@ -172,8 +173,19 @@ public:
     // Blocks until idle(), parked(), or the timeout in real milliseconds passes.
     bool wait_idle_or_parked(int64_t timeout_ms);
     Snapshot snapshot() const;
+    // A count that moves whenever what a frame shows may have changed (the screen,
+    // the cursor, the title), when the calculator parks, and on display_changed().
+    uint64_t display_version() const;
+    // Until display_version() differs from `seen`, or `timeout_ms` real milliseconds pass.
+    void wait_display_change(uint64_t seen, int64_t timeout_ms);
+    // Something else the frames show has changed (a message box), or the frame
+    // builder is wanted at once: wakes its wait.
+    void display_changed();
     // The housekeeping side of the shutdown: closes every open file.
     void close_all_files();
+    // The same, unless a file operation holds the files at this moment (a write
+    // that a hung device never completes): then nothing is done, and false comes back.
+    bool try_close_all_files();
     // Relative file names are taken from this folder (the program's folder).
     void set_program_folder(const std::string& folder);
     // How a critical error ends the process (the default exits at once); the call

@@ -14,6 +14,10 @@
 
 namespace host {
 
+// The longest a wait for a key lasts before its loop comes round: one frame of the
+// window, so a key is served as fast as it can be drawn.
+inline constexpr int64_t KEY_WAIT_MS = 16;
+
 struct Host::Impl {
     Impl(Clock& c, SoundSink& s, MessageBoxes& b) : clock(c), sound(s), boxes(b) {}
 
@@ -27,9 +31,34 @@ struct Host::Impl {
     bool cursor_visible = false;
     Text title = "Untitled";
 
+    // What a frame shows may have changed: the frame builder waits for this instead
+    // of looking every frame period while nothing happens.
+    std::atomic<uint64_t> display_version{0};
+    std::mutex display_mutex;
+    std::condition_variable display_cv;
+    void display_changed();
+    // A change of the screen: holds the screen lock, and tells the frame builder
+    // once the lock is given back.
+    class ScreenEdit {
+    public:
+        explicit ScreenEdit(Impl& impl) : impl_(impl), lock_(impl.screen_mutex) {}
+        ~ScreenEdit() {
+            lock_.unlock();
+            impl_.display_changed();
+        }
+        ScreenEdit(const ScreenEdit&) = delete;
+        ScreenEdit& operator=(const ScreenEdit&) = delete;
+
+    private:
+        Impl& impl_;
+        std::unique_lock<std::mutex> lock_;
+    };
+
     // ---- keyboard and the waiting state the harness watches ----------------------
     mutable std::mutex key_mutex;
     std::condition_variable key_cv;  // idle and parked changes
+    // A key, a pause or a close: what ends the calculator's waits early.
+    std::condition_variable event_cv;
     std::deque<std::string> keys;
     bool idle = false;  // under key_mutex
     std::atomic<bool> parked{false};
@@ -58,9 +87,14 @@ struct Host::Impl {
     FileTable& file_table();  // under files_mutex
 
     bool error_pending() const { return pending.load(std::memory_order_relaxed) != 0; }
-    // Takes the oldest key, or an empty text (and marks the wait idle) when none waits.
-    std::string take_key();
-    void set_idle(bool on);
+    // Takes the oldest key, or an empty text (and marks the wait idle) when none
+    // comes within `wait_ms` real milliseconds. A close ends the wait early, and so
+    // does a pause when `wake_on_pause` is set.
+    std::string take_key(int64_t wait_ms, bool wake_on_pause);
+    // Waits up to `wait_ms` real milliseconds for the pause to end or a close.
+    void wait_while_paused(int64_t wait_ms);
+    // Wakes whoever waits in take_key or wait_while_paused, after a flag changed.
+    void wake_waiters();
     // Hands the pending error to the trap (throws TrapEntry) or shows the host's box.
     void dispatch_error(Host& host);
 };

@@ -11,7 +11,6 @@ namespace host {
 namespace {
 
 constexpr size_t MAX_ENTRY = 255;
-constexpr int64_t POLL_MS = 10;
 
 entry::Kind kind_of(const InputTarget& target) {
     if (std::holds_alternative<float*>(target)) return entry::Kind::Single;
@@ -49,7 +48,7 @@ bool Host::input_values(InputTarget target, bool line_end) {
     Screen kept;
     bool cursor_was_visible;
     {
-        std::lock_guard lock(impl_->screen_mutex);
+        Impl::ScreenEdit edit(*impl_);
         cursor_was_visible = impl_->cursor_visible;
         impl_->cursor_visible = true;
         kept = impl_->screen;
@@ -57,7 +56,7 @@ bool Host::input_values(InputTarget target, bool line_end) {
     impl_->input_active.store(true);
     auto finish = [&] {
         impl_->input_active.store(false);
-        std::lock_guard lock(impl_->screen_mutex);
+        Impl::ScreenEdit edit(*impl_);
         impl_->cursor_visible = cursor_was_visible;
     };
 
@@ -65,7 +64,7 @@ bool Host::input_values(InputTarget target, bool line_end) {
     // The kept screen back, and the entry printed on it again.
     auto reprint = [&] {
         {
-            std::lock_guard lock(impl_->screen_mutex);
+            Impl::ScreenEdit edit(*impl_);
             impl_->screen = kept;
         }
         print_string(typed, false);
@@ -87,11 +86,10 @@ bool Host::input_values(InputTarget target, bool line_end) {
                 finish();
                 return false;
             }
-            const std::string key = impl_->take_key();
-            if (key.empty()) {
-                impl_->clock.sleep_ms(POLL_MS);
-                continue;
-            }
+            // The pause does not end this wait: its flag is served at the statement
+            // end after the entry, and the key that ends it never reaches the buffer.
+            const std::string key = impl_->take_key(KEY_WAIT_MS, false);
+            if (key.empty()) continue;
             if (key.size() != 1) continue;  // extended keys have no place in an entry
             const char c = key[0];
             switch (c) {

@@ -1,5 +1,7 @@
 #include "host/window/housekeeping.h"
 
+#include <pthread.h>
+
 #include <chrono>
 
 namespace host::window {
@@ -29,29 +31,41 @@ bool Housekeeping::same(const Drawn& a, const Drawn& b) {
 
 Housekeeping::Housekeeping(host::Host& host, WindowMessageBoxes& boxes, const Font& font, FrameExchange& frames,
                            Shutdown& shutdown)
-    : host_(host), boxes_(boxes), font_(font), frames_(frames), shutdown_(shutdown) {}
+    : host_(host), boxes_(boxes), font_(font), frames_(frames), shutdown_(shutdown) {
+    boxes_.set_change_listener([this] { host_.display_changed(); });
+}
 
-Housekeeping::~Housekeeping() { stop(); }
+Housekeeping::~Housekeeping() {
+    stop();
+    boxes_.set_change_listener(nullptr);
+}
 
-void Housekeeping::start() { thread_ = std::thread([this] { loop(); }); }
+void Housekeeping::start() {
+    thread_ = std::thread([this] {
+        pthread_setname_np(pthread_self(), "housekeeping");
+        loop();
+    });
+}
 
 void Housekeeping::stop() {
     stop_ = true;
+    host_.display_changed();  // ends an idle wait
     if (thread_.joinable()) thread_.join();
 }
 
-void Housekeeping::step(int64_t now_ms) {
+bool Housekeeping::step(int64_t now_ms) {
     if (host_.exit_requested.load()) {
         shutdown_.run();
-        return;
+        return false;
     }
     Drawn now{host_.snapshot(), boxes_.view(), true};
     // The blink phase matters only while something on the screen blinks.
     if (blinks(now)) now.blink_on = (now_ms / CURSOR_BLINK_MS) % 2 == 0;
-    if (drawn_ && same(*drawn_, now)) return;
+    if (drawn_ && same(*drawn_, now)) return false;
     build_frame(now.snapshot, now.box, font_, now.blink_on, frame_);
     frames_.publish(frame_);
     drawn_ = std::move(now);
+    return true;
 }
 
 void Housekeeping::loop() {
@@ -59,12 +73,24 @@ void Housekeeping::loop() {
     const auto start = clock::now();
     auto next = start;
     while (!stop_.load()) {
+        // Taken before the round, so a change during it is not missed.
+        const uint64_t seen = host_.display_version();
         const auto now = clock::now();
-        step(std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count());
+        const int64_t now_ms = std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count();
+        const bool built = step(now_ms);
         if (shutdown_.started()) break;
-        next += std::chrono::milliseconds(FRAME_PERIOD_MS);
-        if (next < now) next = now;
-        std::this_thread::sleep_until(next);
+        if (built) {
+            // Changes come in bursts (a page being printed): one frame a period.
+            next += std::chrono::milliseconds(FRAME_PERIOD_MS);
+            if (next < now) next = now;
+            std::this_thread::sleep_until(next);
+        } else {
+            // Nothing new: sleep until something changes, or the blink phase turns.
+            const int64_t wait_ms =
+                drawn_ && blinks(*drawn_) ? CURSOR_BLINK_MS - now_ms % CURSOR_BLINK_MS : IDLE_LOOK_MS;
+            host_.wait_display_change(seen, wait_ms);
+            next = clock::now();
+        }
     }
 }
 

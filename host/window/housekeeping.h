@@ -16,6 +16,9 @@ namespace host::window {
 
 inline constexpr int64_t FRAME_PERIOD_MS = 32;
 inline constexpr int64_t CURSOR_BLINK_MS = 250;  // on, then off, as long each
+// While nothing changes the thread sleeps until something does; it still looks
+// this often, for an exit request that came without a word.
+inline constexpr int64_t IDLE_LOOK_MS = 1000;
 
 class Housekeeping {
 public:
@@ -28,8 +31,8 @@ public:
     void start();
     void stop();  // joins the thread
     // One round: the exit check, then a frame for the time `now_ms` unless
-    // nothing on the screen has changed since the last one.
-    void step(int64_t now_ms);
+    // nothing on the screen has changed since the last one. True when it built one.
+    bool step(int64_t now_ms);
 
 private:
     void loop();

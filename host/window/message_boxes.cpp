@@ -1,9 +1,21 @@
 #include "host/window/message_boxes.h"
 
+#include <utility>
+
 namespace host::window {
 
 namespace {
 constexpr int BUTTON_NO = 1;
+}
+
+void WindowMessageBoxes::set_change_listener(std::function<void()> listener) {
+    std::lock_guard<std::mutex> lock(listener_mutex_);
+    listener_ = std::move(listener);
+}
+
+void WindowMessageBoxes::changed() {
+    std::lock_guard<std::mutex> lock(listener_mutex_);
+    if (listener_) listener_();
 }
 
 int WindowMessageBoxes::ask(BoxView view) {
@@ -13,12 +25,17 @@ int WindowMessageBoxes::ask(BoxView view) {
     if (closed_) return view.yes_no ? BUTTON_NO : 0;
     current_ = std::move(view);
     const uint64_t ticket = ++asked_;
+    lock.unlock();
+    changed();  // the box is up: it needs a frame
+    lock.lock();
     changed_.wait(lock, [&] { return closed_ || answered_ >= ticket; });
     if (answered_ < ticket) {
         // Closed before an answer.
         const int button = current_ && current_->yes_no ? BUTTON_NO : 0;
         current_.reset();
         changed_.notify_all();
+        lock.unlock();
+        changed();
         return button;
     }
     return *answer_;
@@ -50,22 +67,32 @@ void WindowMessageBoxes::answer_locked(int button) {
 }
 
 void WindowMessageBoxes::key(const std::string& key) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!current_) return;
-    if (auto button = apply_box_key(*current_, key)) answer_locked(*button);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!current_) return;
+        if (auto button = apply_box_key(*current_, key)) answer_locked(*button);
+    }
+    changed();  // answered, or the focus may have moved
 }
 
 void WindowMessageBoxes::click_cell(int row, int col) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!current_) return;
-    const int button = button_at_cell(layout_box(*current_), row, col);
-    if (button >= 0) answer_locked(button);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!current_) return;
+        const int button = button_at_cell(layout_box(*current_), row, col);
+        if (button < 0) return;
+        answer_locked(button);
+    }
+    changed();
 }
 
 void WindowMessageBoxes::close() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    closed_ = true;
-    changed_.notify_all();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        closed_ = true;
+        changed_.notify_all();
+    }
+    changed();
 }
 
 }  // namespace host::window

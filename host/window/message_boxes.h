@@ -4,6 +4,7 @@
 // clicks for it, and hands the answer back.
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -27,6 +28,9 @@ public:
     // The window is going away: an open box is answered No (or OK), and so is
     // every later one, so a waiting thread can never be left hanging.
     void close();
+    // Called, outside the box's lock, whenever what the box shows changes (the frame
+    // builder listens); nullptr for none.
+    void set_change_listener(std::function<void()> listener);
 
 private:
     int ask(BoxView view);
@@ -38,6 +42,9 @@ private:
     std::optional<int> answer_;
     uint64_t asked_ = 0, answered_ = 0;
     bool closed_ = false;
+    std::mutex listener_mutex_;
+    std::function<void()> listener_;
+    void changed();
 };
 
 }  // namespace host::window

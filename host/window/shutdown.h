@@ -24,7 +24,8 @@ public:
 
     // `exit_process` ends the process without running destructors (the
     // calculator thread is parked inside the host); tests pass their own.
-    Shutdown(host::Host& host, WindowMessageBoxes& boxes, Action close_audio, ExitProcess exit_process);
+    Shutdown(host::Host& host, WindowMessageBoxes& boxes, Action close_audio, ExitProcess exit_process,
+             int64_t park_wait_limit_ms = PARK_WAIT_LIMIT_MS);
 
     void run();
     bool started() const { return started_.load(); }
@@ -35,6 +36,7 @@ private:
     WindowMessageBoxes& boxes_;
     Action close_audio_;
     ExitProcess exit_process_;
+    int64_t park_wait_limit_ms_;
     std::atomic<bool> started_{false};
     std::atomic<bool> parked_in_time_{false};
     std::atomic<bool> finished_{false};

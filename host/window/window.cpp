@@ -31,6 +31,8 @@ struct State {
     GLuint fbo = 0;
     GLuint fbo_texture = 0;
     int width = FRAME_WIDTH, height = FRAME_HEIGHT;
+    DrawPace pace;
+    int timer_serial = 0;  // only the newest timer looks; a superseded one just ends
 };
 
 State g;
@@ -109,15 +111,29 @@ void on_display() {
     glutSwapBuffers();
 }
 
+void on_timer(int serial);
+
+void look_in(int period_ms) { glutTimerFunc(static_cast<unsigned>(period_ms), on_timer, g.timer_serial); }
+
+// Input wants its echo drawn at once, even after a quiet while.
+void input_arrived() {
+    if (g.pace.on_input()) {
+        ++g.timer_serial;
+        look_in(DRAW_PERIOD_MS);
+    }
+}
+
 void on_reshape(int w, int h) {
+    input_arrived();
     g.width = std::max(1, w);
     g.height = std::max(1, h);
     if (!g.window_gone) glutPostRedisplay();
 }
 
-void on_timer(int) {
-    if (g.window_gone) return;
-    if (g.frames->take_newest(g.shown)) {
+void on_timer(int serial) {
+    if (g.window_gone || serial != g.timer_serial) return;
+    const bool took = g.frames->take_newest(g.shown);
+    if (took) {
         glBindTexture(GL_TEXTURE_2D, g.screen_texture);
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, FRAME_WIDTH, FRAME_HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE,
                         g.shown.rgba.data());
@@ -128,7 +144,7 @@ void on_timer(int) {
         }
         glutPostRedisplay();
     }
-    glutTimerFunc(DRAW_PERIOD_MS, on_timer, 0);
+    look_in(g.pace.after_look(took));
 }
 
 void deliver(const KeyEvent& e) {
@@ -141,6 +157,7 @@ void deliver(const KeyEvent& e) {
 }
 
 void on_key(unsigned char ch, int, int) {
+    input_arrived();
     if (g.boxes->showing()) {
         g.boxes->key(key_of_character(ch));
         return;
@@ -149,6 +166,7 @@ void on_key(unsigned char ch, int, int) {
 }
 
 void on_special(int key, int, int) {
+    input_arrived();
     const int modifiers = glutGetModifiers();
     if (g.boxes->showing()) {
         if (!is_modifier_only(key)) g.boxes->key(key_of_special(key, modifiers));
@@ -158,6 +176,7 @@ void on_special(int key, int, int) {
 }
 
 void on_mouse(int button, int state, int x, int y) {
+    input_arrived();
     if (button != GLUT_LEFT_BUTTON || state != GLUT_UP || !g.boxes->showing()) return;
     const CellPosition cell = cell_at(place_screen(g.width, g.height), x, y);
     if (cell.row != 0) g.boxes->click_cell(cell.row, cell.col);
@@ -204,7 +223,7 @@ void Window::create(const std::string& title) {
     glutSpecialFunc(on_special);
     glutMouseFunc(on_mouse);
     glutCloseFunc(on_close);
-    glutTimerFunc(DRAW_PERIOD_MS, on_timer, 0);
+    look_in(DRAW_PERIOD_MS);
 }
 
 void Window::run() {

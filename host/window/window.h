@@ -1,11 +1,13 @@
 #pragma once
 // The program's window: FreeGLUT with OpenGL 1.x, driven from the main thread
-// only. A GLUT timer picks up the newest frame, the title and any message box;
+// only. A GLUT timer picks up the newest frame, the title and any message box
+// (every draw period while things happen, more slowly while nothing does);
 // keys go to the host's keyboard buffer (or to the box); closing the window
 // starts the shutdown.
 #include <string>
 
 #include "host/host.h"
+#include "host/window/draw_pace.h"
 #include "host/window/frame.h"
 #include "host/window/message_boxes.h"
 #include "host/window/shutdown.h"
@@ -13,7 +15,6 @@
 namespace host::window {
 
 inline constexpr const char* UNTITLED = "Untitled";
-inline constexpr int DRAW_PERIOD_MS = 16;
 
 // Whether an X display can be opened; otherwise a reason for the user.
 bool display_available(std::string& reason);

@@ -3,6 +3,8 @@
 // arithmetic, and an error inside the trap itself.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -10,6 +12,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <thread>
 
 #include "host/host.h"
 #include "tests/dialogue_end/fixtures.h"
@@ -190,8 +193,9 @@ TEST(TrapResultsFile, OpenFailuresBringTheDialogueBack) {
         {"ab\x1b", std::string(" No  <  >  ?  *  \"  <ESC>  in the file name!")},
         {"a*b", std::string(" No  <  >  ?  *  \"  <ESC>  in the file name!")},
         {"what?", std::string(" No  <  >  ?  *  \"  <ESC>  in the file name!")},
-        // A folder part that does not exist.
+        // A folder part that does not exist, below the program's folder or from the root.
         {"nosuch\\res", " Filename exceeds 222 characters!"},
+        {"\\no_such_folder_of_orvane\\res", " Filename exceeds 222 characters!"},
         {std::string(255, 'n'), " Filename exceeds 222 characters!"},
         // A file in the way of the folder part.
         {"plain\\res", " Filename exceeds 222 characters!"},
@@ -288,6 +292,47 @@ TEST(TrapResultsFile, WriteFailureKeepsWhatWasWritten) {
     d.results_file_name = "part.txt";
     const Stamp stamp = stamp_of(bytes);
     EXPECT_EQ(bytes, expected_results_file(d, stamp.date, stamp.time).substr(0, LIMIT_BYTES));
+}
+
+// A results file that is a pipe whose reader takes 100 bytes and goes away: the
+// next write fails like one to a full disk, and the run ends through the report.
+TEST(TrapResultsFile, PipeWhoseReaderGoesAwayGivesTheGenericReport) {
+    // The program ignores SIGPIPE; this test process stands in for it.
+    const auto old_handler = ::signal(SIGPIPE, SIG_IGN);
+    TempFolder folder;
+    ASSERT_EQ(::mkfifo(folder.file("pipe.txt").c_str(), 0600), 0);
+    const int reader = ::open(folder.file("pipe.txt").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    ASSERT_GE(::fcntl(reader, F_SETPIPE_SZ, 4096), 0);  // smaller than the file
+    std::string taken;
+    std::thread take_and_go([&] {
+        while (taken.size() < 100) {
+            pollfd in{reader, POLLIN, 0};
+            ::poll(&in, 1, 10000);
+            char buffer[100];
+            const ssize_t got = ::read(reader, buffer, 100 - taken.size());
+            if (got <= 0) break;
+            taken.append(buffer, static_cast<size_t>(got));
+        }
+        ::close(reader);
+    });
+    support::HeadlessRun run(folder.path());
+    fill_results(run.calculator().data(), 0, 90, 1);  // 91 rows: more than the pipe holds
+    start_save_step(run);
+    answer(run, "Y");
+    answer(run, "pipe");
+    take_and_go.join();
+    // The report stands under the empty line of the open, as for any write error.
+    ASSERT_EQ(run.row(12).substr(0, 9), "Error 75 ") << screen(run);
+    const int location = std::stoi(run.row(12).substr(17));
+    EXPECT_GE(location, 940) << "a write of the writer";
+    EXPECT_LE(location, 1039);
+    expect_generic_report(run, 75, location);
+    calc::RunData d;
+    fill_results(d, 0, 90, 1);
+    d.results_file_name = "pipe.txt";
+    EXPECT_EQ(taken, expected_results_file(d, "", "").substr(0, 100)) << "the first bytes, as written";
+    ::signal(SIGPIPE, old_handler);
 }
 
 // A write refused as access denied sends the user back to the dialogue with file 2

@@ -73,8 +73,9 @@ TEST_F(Delay, PauseHoldsTheStatementEnd) {
     host.set_pause(true);
     clock.at(500, [this] { host.set_pause(false); });
     host.check_events(3);
+    // Released at 500; the pause's wait comes round at least once a frame (16 ms).
     EXPECT_GE(clock.now_ms(), 500);
-    EXPECT_LE(clock.now_ms(), 510);
+    EXPECT_LE(clock.now_ms(), 516);
 }
 
 TEST_F(HostTest, BeepQueuesTheToneAndPausesAQuarterSecond) {

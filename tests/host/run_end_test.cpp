@@ -3,10 +3,15 @@
 // the files closed every time with exit code 0.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "host/host.h"
@@ -120,6 +125,83 @@ TEST_F(RunEnd, CloseDuringAKeyWait) {
     EXPECT_EQ(open_descriptors_of(folder / "results.txt"), 1);
     run->close_window();
     expect_ended_with_files_closed();
+}
+
+// A results file that is a pipe whose reader never reads: the write waits, and a
+// close must end the run all the same, with the file number freed.
+TEST_F(RunEnd, CloseWhileAWriteWaitsForAPipeNobodyEmpties) {
+    const std::string pipe = temp.file("pipe.txt");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    ASSERT_GE(::fcntl(reader, F_SETPIPE_SZ, 4096), 0);
+    std::atomic<bool> write_returned{false};
+    run->start([this, &write_returned] {
+        h().file_open("pipe.txt", host::FileMode::Output, 2);
+        st(912);
+        h().file_print(2, std::string(64 * 1024, 'x'), true);
+        write_returned = true;
+        st(940);
+        h().file_print(2, "never", true);
+    });
+    // The pipe full: the writer waits.
+    int queued = 0;
+    for (int i = 0; i < 5000 && queued < 4096; ++i) {
+        usleep(1000);
+        ::ioctl(reader, FIONREAD, &queued);
+    }
+    ASSERT_EQ(queued, 4096);
+    usleep(50 * 1000);
+    EXPECT_FALSE(write_returned.load());
+    const auto asked = std::chrono::steady_clock::now();
+    run->close_window();
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(1));
+    EXPECT_TRUE(run->ended());
+    EXPECT_EQ(run->exit_code(), 0);
+    for (int i = 0; i < 1000 && !run->thread_finished(); ++i) usleep(1000);
+    EXPECT_TRUE(run->thread_finished());
+    EXPECT_EQ(open_descriptors_of(pipe), 1) << "the pipe is still open for writing, not only for the reader";
+    ::close(reader);
+}
+
+// A table that is one line of a gigabyte: reading it takes a while, and a close
+// must not wait for the end of the line.
+TEST_F(RunEnd, CloseDuringTheReadOfAGigabyteLine) {
+    const std::string big = temp.file("big.txt");
+    {
+        const int fd = ::open(big.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, off_t{1} << 30), 0);  // sparse: zeros, no line end
+        ::close(fd);
+    }
+    std::string line = "kept";
+    run->start([this, &line] {
+        h().file_open("big.txt", host::FileMode::Input, 1);
+        st(279);
+        h().file_line_input(1, line);
+        st(282);
+        h().print_string("never", true);
+    });
+    // Wait until the reader is well into the line: the position of its descriptor.
+    long long position = 0;
+    for (int i = 0; i < 5000 && position < (16LL << 20); ++i) {
+        usleep(1000);
+        for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+            std::error_code ec;
+            if (std::filesystem::read_symlink(fd.path(), ec) != big) continue;
+            std::string info = support::read_file("/proc/self/fdinfo/" + fd.path().filename().string());
+            position = std::stoll(info.substr(info.find("pos:") + 4));
+        }
+    }
+    ASSERT_GE(position, 16LL << 20) << "the line is not being read";
+    ASSERT_LT(position, 1LL << 30) << "the line was read to its end before the close";
+    run->close_window();
+    EXPECT_TRUE(run->ended());
+    for (int i = 0; i < 1000 && !run->thread_finished(); ++i) usleep(1000);
+    ASSERT_TRUE(run->thread_finished());
+    EXPECT_TRUE(line == "kept") << "a line given up is not stored; it holds " << line.size() << " bytes";
+    EXPECT_EQ(run->row_trimmed(1), "");
+    EXPECT_EQ(open_descriptors_of(big), 0);
 }
 
 TEST_F(RunEnd, KeyWaitTakesAKeyTypedBefore) {

@@ -9,10 +9,15 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <thread>
 
 #include <zlib.h>
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "host/window/psf_font.h"
@@ -637,6 +642,218 @@ TEST_F(EndOfRoad, RefusedNameAndSecondPassSaveOnlyTheLastChoice) {
     EXPECT_EQ(lines[21].substr(107, 2), "30");
 }
 
+// ---- the results file elsewhere, in a pipe, and memory that runs out ---------------------
+
+// The typed form of an absolute path: every "/" a "\\", as a user of the program types it.
+std::string typed_path(std::string path) {
+    for (char& c : path) c = c == '/' ? '\\' : c;
+    return path;
+}
+
+int row_of(const std::vector<ReadCell>& s, const std::string& text) {
+    int at = 0;
+    return row_has(s, text, &at) ? at : 0;
+}
+
+// A pipe in a folder of the test's, with a 4 KiB buffer: smaller than the results of
+// menu choice 2, so the program's writes must wait for its reader.
+struct SmallPipe {
+    std::string path;
+    int reader = -1;
+    bool make(const std::string& at) {
+        path = at;
+        if (::mkfifo(path.c_str(), 0600) != 0) return false;
+        reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);  // the program must not inherit it
+        return reader >= 0 && ::fcntl(reader, F_SETPIPE_SZ, 4096) >= 0;
+    }
+    int queued() const {
+        int n = 0;
+        ::ioctl(reader, FIONREAD, &n);
+        return n;
+    }
+    ~SmallPipe() {
+        if (reader >= 0) ::close(reader);
+    }
+};
+
+class Elsewhere : public EndOfRoad {
+protected:
+    // Under /tmp, whatever TMPDIR says: its path has no character the dialogue refuses.
+    support::TempFolder other{"orvane_elsewhere", support::TempFolder::Access::Everyone};
+
+    SmallPipe pipe;
+
+    // A flat table, menu choice 2 (91 rows, more than the pipe holds), and the
+    // name prompt, where the pipe waits in the folder of the test.
+    void to_the_name_prompt_with_a_pipe() {
+        ASSERT_TRUE(pipe.make(other.file("pipe.txt")));
+        const std::string table = dir.file("flat.txt");
+        ASSERT_TRUE(support::write_far_field_table(table, support::constant_gain(0.0)));
+        through_to_menu(table);
+        steps_of_one_to_the_name_prompt();
+    }
+
+    // Menu choice 2: five pages, a key after each, then N and Y: the name prompt.
+    void steps_of_one_to_the_name_prompt() {
+        type("2\r");
+        for (const char* last : {"      18    ", "      37    ", "      56    ", "      75    ", "      90    "}) {
+            page(last);
+            key("space");
+        }
+        answer_closing(ANOTHER_RANGE, "N");
+        answer_closing(SAVE, "Y");
+        wait_for([](const std::vector<ReadCell>& s) { return row_has(s, NAME_PROMPT); });
+    }
+};
+
+// A name that begins with "\\" is a path from the root: the file lands in a folder of
+// the user's choice outside the program's folder; a missing folder there is refused
+// with the path-not-found message and the dialogue comes back.
+TEST_F(Elsewhere, ABackslashNameSavesOutsideTheProgramsFolder) {
+    const std::string table = dir.file("beam.txt");
+    ASSERT_TRUE(support::write_far_field_table(table, zenith_beam));
+    ASSERT_EQ(other.path().find_first_of(".:"), std::string::npos) << other.path();
+    through_to_menu(table);
+    type("1\r");
+    page("      90    ");
+    key("space");
+    answer_closing(ANOTHER_RANGE, "N");
+    answer_closing(SAVE, "Y");
+    wait_for([](const std::vector<ReadCell>& s) { return row_has(s, NAME_PROMPT); });
+
+    type(typed_path(other.file("missing/r1")) + "\r");
+    const std::string exceeds = " Filename exceeds 222 characters!";
+    const auto refused = wait_for([&](const std::vector<ReadCell>& s) {
+        return row_has(s, exceeds) && row_has(s, " Press any key to continue!");
+    });
+    ASSERT_NE(row_of(refused, exceeds), 0);
+    EXPECT_TRUE(wintest::row_in_colour(refused, row_of(refused, exceeds), 12)) << wintest::screen_dump(refused);
+    key("space");
+    wait_for(row_starts(1, " Please type name of file name for saving results to"));
+    wait_for(row_starts(6, NAME_PROMPT));
+
+    const std::string name = typed_path(other.file("r1"));
+    type(name + "\r");
+    expect_program_gone(table);
+    EXPECT_FALSE(support::file_exists(program_folder + "/r1.txt"));
+    EXPECT_FALSE(support::file_exists(other.file("missing")));
+    const calc::RunData expected = headless_results(dir.file(""), table, {"1", "", "N", "N"}, name);
+    expect_results_file(other.file("r1.txt"), expected);
+}
+
+// The results file is a pipe whose reader never reads: the program's write waits.
+// A close ends the process all the same, at once and with exit code 0.
+TEST_F(Elsewhere, CloseWhileTheResultsGoIntoAPipeNobodyReads) {
+    to_the_name_prompt_with_a_pipe();
+    type(typed_path(other.file("pipe")) + "\r");
+    // Full: the next piece of the file does not fit into what is left.
+    for (int i = 0; i < 1000 && pipe.queued() < 3500; ++i) std::this_thread::sleep_for(10ms);
+    ASSERT_GE(pipe.queued(), 3500) << "the pipe never filled";
+    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(program.running()) << "the write should wait for the reader";
+    const auto asked = std::chrono::steady_clock::now();
+    ASSERT_TRUE(x->send_close(window));
+    EXPECT_EQ(program.wait_exit(7000), 0) << stderr_text();
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, 6s) << "the shutdown's limit of 5 s, plus one";
+    EXPECT_EQ(stderr_text(), "") << "the calculator parked: nothing to report";
+}
+
+// The reader takes 100 bytes and goes away: the next write fails like one to a full
+// disk (error 75 through the error report), and a key then ends the run with 0.
+TEST_F(Elsewhere, APipeWhoseReaderGoesAwayGivesTheErrorReport) {
+    to_the_name_prompt_with_a_pipe();
+    std::string taken;
+    std::thread take_and_go([&] {
+        for (int i = 0; i < 3000 && taken.size() < 100; ++i) {
+            char buffer[100];
+            const ssize_t got = ::read(pipe.reader, buffer, 100 - taken.size());
+            if (got > 0) taken.append(buffer, static_cast<size_t>(got));
+            else std::this_thread::sleep_for(10ms);
+        }
+        ::close(pipe.reader);
+        pipe.reader = -1;
+    });
+    type(typed_path(other.file("pipe")) + "\r");
+    take_and_go.join();
+    EXPECT_EQ(taken.substr(0, 44), "Program name           : Orvane_lite_V1-56\r\n");
+    const auto report = wait_for([](const std::vector<ReadCell>& s) {
+        return row_has(s, "Error 75 at line ") && row_has(s, " Press any key to close the windows!");
+    });
+    const int row = row_of(report, "Error 75 at line ");
+    ASSERT_NE(row, 0) << "no report; stderr: " << stderr_text();
+    EXPECT_TRUE(wintest::row_in_colour(report, row, 12)) << wintest::screen_dump(report);
+    ASSERT_TRUE(program.running()) << "the report waits for a key; stderr: " << stderr_text();
+    key("space");
+    EXPECT_EQ(program.wait_exit(5000), 0) << stderr_text();
+}
+
+// A far-field table whose 15th line is gigabytes of zeros without a line end: the
+// second pass is still reading it when the window is closed. The address space is
+// capped, so a program that did not give the read up would run out of memory
+// rather than out of the machine's.
+TEST_F(Elsewhere, CloseDuringTheLoadOfAMultiGigabyteTable) {
+    const std::string whole = dir.file("whole.txt");
+    ASSERT_TRUE(support::write_far_field_table(whole, support::constant_gain(0.0)));
+    const std::string table = dir.file("huge.txt");
+    {
+        // The first 14 lines pass the resolution check; the 15th never ends.
+        const std::string text = support::read_file(whole);
+        size_t at = 0;
+        for (int line = 0; line < 14; ++line) at = text.find('\n', at) + 1;
+        ASSERT_TRUE(dir.write("huge.txt", text.substr(0, at)));
+        ASSERT_EQ(::truncate(table.c_str(), off_t{8} << 30), 0);
+    }
+    ASSERT_TRUE(program.start({"/usr/bin/prlimit", "--as=4294967296", PROGRAM}, environment(), dir.file("stderr.txt")));
+    window = x->find_window(START_TITLE, 10000);
+    ASSERT_NE(window, 0u) << stderr_text();
+    answer_first_prompts("50", "290", table);
+    // Reading: the program's descriptor of the table has moved past the 14 lines.
+    const std::string fds = "/proc/" + std::to_string(program.pid()) + "/fd";
+    long long position = 0;
+    for (int i = 0; i < 3000 && position < (64LL << 20); ++i) {
+        std::this_thread::sleep_for(5ms);
+        std::error_code ec;
+        for (const auto& fd : std::filesystem::directory_iterator(fds, ec)) {
+            if (std::filesystem::read_symlink(fd.path(), ec) != table) continue;
+            const std::string info = support::read_file("/proc/" + std::to_string(program.pid()) + "/fdinfo/" +
+                                                        fd.path().filename().string());
+            if (info.find("pos:") != std::string::npos) position = std::stoll(info.substr(info.find("pos:") + 4));
+        }
+    }
+    ASSERT_GE(position, 64LL << 20) << "the table is not being read; stderr: " << stderr_text();
+    const auto asked = std::chrono::steady_clock::now();
+    ASSERT_TRUE(x->send_close(window));
+    EXPECT_EQ(program.wait_exit(7000), 0) << stderr_text();
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, 6s);
+    EXPECT_EQ(stderr_text(), "");
+}
+
+// Memory that cannot be had: a table of gigabytes of zeros without a line end under
+// a capped address space. The host's critical box says so, and its OK ends the
+// process with an ordinary exit code, not a signal.
+TEST_F(Elsewhere, OutOfMemoryShowsTheCriticalBoxAndOkEndsTheProcess) {
+    const std::string table = dir.file("zeros.txt");
+    ASSERT_TRUE(dir.write("zeros.txt", ""));
+    ASSERT_EQ(::truncate(table.c_str(), off_t{8} << 30), 0);
+    ASSERT_TRUE(program.start({"/usr/bin/prlimit", "--as=4294967296", PROGRAM}, environment(), dir.file("stderr.txt")));
+    window = x->find_window(START_TITLE, 10000);
+    ASSERT_NE(window, 0u) << stderr_text();
+    answer_first_prompts("50", "290", table);
+    const auto box = wait_for(
+        [](const std::vector<ReadCell>& s) {
+            const std::string all = wintest::screen_dump(s);
+            return all.find("Critical Error #1") != std::string::npos && all.find("Out of memory") != std::string::npos;
+        },
+        60s);
+    ASSERT_TRUE(program.running()) << "the box waits for its OK; stderr: " << stderr_text();
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(program.running());
+    key("Return");
+    const int code = program.wait_exit(5000);
+    EXPECT_EQ(code, 0) << "128 + n would be signal n; stderr: " << stderr_text();
+    EXPECT_EQ(stderr_text().find("terminate"), std::string::npos) << stderr_text();
+}
+
 // ---- without what it needs ----------------------------------------------------------
 
 TEST(RealProgramWithout, ADisplaySaysSoAndEndsWithOne) {
@@ -670,3 +887,55 @@ TEST(RealProgramWithout, TheFontSaysSoAndEndsWithOne) {
 }
 
 }  // namespace
+
+// ---- what a wait costs ---------------------------------------------------------------
+
+namespace idle {
+
+// Clock ticks of CPU time (user + system) of a process, or of one of its threads.
+long long cpu_ticks(const std::string& stat_path) {
+    const std::string stat = support::read_file(stat_path);
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos) return -1;
+    std::istringstream fields(stat.substr(close + 2));
+    std::string field;
+    long long utime = 0, stime = 0;
+    // After the name: state is field 3; utime and stime are fields 14 and 15.
+    for (int n = 3; n <= 15 && (fields >> field); ++n) {
+        if (n == 14) utime = std::stoll(field);
+        if (n == 15) stime = std::stoll(field);
+    }
+    return utime + stime;
+}
+
+}  // namespace idle
+
+TEST_F(EndOfRoad, WaitingAtAResultPageCostsAlmostNoProcessorTime) {
+    const std::string table = dir.file("flat.txt");
+    ASSERT_TRUE(support::write_far_field_table(table, support::constant_gain(0.0)));
+    through_to_menu(table);
+    type("1\r");
+    page("      90    ");
+    std::this_thread::sleep_for(1s);  // let the last frame settle
+    const std::string stat = "/proc/" + std::to_string(program.pid()) + "/stat";
+    std::map<std::string, long long> threads_before;
+    for (const auto& t : std::filesystem::directory_iterator("/proc/" + std::to_string(program.pid()) + "/task"))
+        threads_before[t.path().filename()] = idle::cpu_ticks(t.path() / "stat");
+    const long long before = idle::cpu_ticks(stat);
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(10s);
+    const long long after = idle::cpu_ticks(stat);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double share = static_cast<double>(after - before) / static_cast<double>(sysconf(_SC_CLK_TCK)) / seconds;
+    std::printf("CPU while waiting at a result page: %.2f %% of one core over %.1f s\n", 100.0 * share, seconds);
+    for (const auto& [tid, ticks] : threads_before) {
+        const std::string path = "/proc/" + std::to_string(program.pid()) + "/task/" + tid;
+        const std::string comm = support::read_file(path + "/comm");
+        std::printf("  thread %s %s: %lld ticks\n", tid.c_str(), comm.substr(0, comm.size() - 1).c_str(),
+                    idle::cpu_ticks(path + "/stat") - ticks);
+    }
+    EXPECT_TRUE(program.running());
+    // A key wait that polled every millisecond cost 5 % and more here; the whole
+    // program now sits well under 1 %. The bound leaves room for a loaded machine.
+    EXPECT_LT(share, 0.03);
+}

@@ -52,6 +52,32 @@ TEST(OpenAlSink, QueuesBeepsWithoutWaitingAndClosesTwice) {
         ::testing::ExitedWithCode(0), "");
 }
 
+// A running device mixes silence all the time: between beeps it rests.
+TEST(OpenAlSink, TheDeviceRestsBetweenBeeps) {
+    Conf conf("[general]\ndrivers = null\n");
+    EXPECT_EXIT(
+        {
+            setenv("ALSOFT_CONF", conf.path().c_str(), 1);
+            OpenAlSink sink;
+            bool ok = sink.has_device() && sink.resting();
+            sink.play_beep();
+            ok = ok && !sink.resting();
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            ok = ok && !sink.resting();  // the tone and a moment after it
+            bool rested = false;
+            for (int i = 0; i < 300 && !rested; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                rested = sink.resting();
+            }
+            ok = ok && rested;
+            sink.play_beep();  // wakes it again
+            ok = ok && !sink.resting();
+            sink.close();
+            finish(ok);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST(OpenAlSink, WithoutADeviceSaysSoOnceAndStaysSilent) {
     Conf conf("[general]\ndrivers = no-such-backend\n");
     EXPECT_EXIT(

@@ -2,10 +2,14 @@
 // hand-over, frames passed between builder and drawer, the housekeeping rounds and
 // the shutdown, on a real host without a window.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <stdlib.h>
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <climits>
 #include <chrono>
 #include <filesystem>
 #include <future>
@@ -202,6 +206,49 @@ TEST_F(HostSide, ShutdownParksTheCalculatorClosesFilesAndAudioAndExitsWithZero) 
     calculator.join();
 }
 
+// A write that the system does not complete (here a terminal nobody reads, as it
+// could be a hung file system) holds the files; the shutdown must end the process
+// all the same, within its limit, and say what it did.
+TEST_F(HostSide, ShutdownEndsWhileAWriteHangs) {
+    const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(::grantpt(terminal), 0);
+    ASSERT_EQ(::unlockpt(terminal), 0);
+    const std::string device = ::ptsname(terminal);
+    std::atomic<bool> write_returned{false};
+    run_calculator([&] {
+        host.file_open(device, host::FileMode::Output, 2);
+        host.file_print(2, std::string(1 << 20, 'x'), true);
+        write_returned = true;
+    });
+    std::this_thread::sleep_for(300ms);
+    ASSERT_FALSE(write_returned.load()) << "the write did not hang";
+
+    constexpr int64_t LIMIT_MS = 200;
+    Shutdown limited{host, boxes, [this] { audio_closed = true; }, [this](int code) { exit_code = code; }, LIMIT_MS};
+    const std::string said = temp.file("stderr.txt");
+    const int kept_stderr = ::dup(2);
+    const int to_file = ::open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(to_file, 2);
+    const auto started = std::chrono::steady_clock::now();
+    limited.run();
+    const auto took = std::chrono::steady_clock::now() - started;
+    ::dup2(kept_stderr, 2);
+    ::close(kept_stderr);
+    ::close(to_file);
+
+    EXPECT_LT(took, std::chrono::milliseconds(LIMIT_MS) + 1s);
+    EXPECT_FALSE(limited.parked_in_time());
+    EXPECT_EQ(exit_code, 0);
+    EXPECT_TRUE(audio_closed);
+    EXPECT_NE(support::read_file(said).find("a file operation does not complete"), std::string::npos)
+        << support::read_file(said);
+    // The terminal goes away: the write fails and the thread ends.
+    ::close(terminal);
+    calculator.join();
+    EXPECT_TRUE(write_returned.load());
+}
+
 TEST_F(HostSide, ShutdownFreesACalculatorWaitingForABoxAnswer) {
     // An error with no trap armed goes to the "Unhandled Error" box, which blocks.
     run_calculator([this] {
@@ -276,6 +323,78 @@ TEST_F(HostSide, HousekeepingBuildsAFrameOnlyWhenSomethingChanged) {
     housekeeping.step(2 * CURSOR_BLINK_MS + 2);
     ASSERT_TRUE(frames.take_newest(shown)) << "the title";
     EXPECT_EQ(shown.title, "new");
+}
+
+// A key wait is a wait for an event: it comes round about 60 times a second while
+// nobody types, and a key ends it at once, not at the end of the frame.
+TEST_F(HostSide, AKeyWaitComesRoundAFrameAtATimeAndTakesAKeyAtOnce) {
+    constexpr int KEYS = 5;
+    std::atomic<int> looks{0};
+    std::atomic<int> taken{0};
+    std::atomic<int64_t> pushed_at_us{0};
+    std::atomic<int64_t> fastest_us{INT64_MAX};
+    const auto t0 = std::chrono::steady_clock::now();
+    auto us_now = [t0] {
+        return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count();
+    };
+    run_calculator([&] {
+        while (taken.load() < KEYS) {
+            ++looks;
+            if (!host.inkey_read().empty()) {
+                fastest_us = std::min(fastest_us.load(), us_now() - pushed_at_us.load());
+                ++taken;
+            }
+            if (host.events_pending.load() != 0) host.check_events(142);
+        }
+    });
+    std::this_thread::sleep_for(500ms);
+    const int in_half_a_second = looks.load();
+    EXPECT_GE(in_half_a_second, 10);
+    EXPECT_LE(in_half_a_second, 60) << "the wait is not an event wait";
+    for (int k = 0; k < KEYS; ++k) {
+        // Right after a wait has begun: a wait that only slept would hold the key a frame.
+        const int seen = looks.load();
+        while (looks.load() == seen) std::this_thread::yield();
+        pushed_at_us = us_now();
+        host.push_key("k");
+        while (taken.load() == k) std::this_thread::sleep_for(1ms);
+    }
+    calculator.join();
+    EXPECT_LT(fastest_us.load(), 8000) << "a key waited for the end of the frame";
+}
+
+// The frame builder sleeps while nothing changes, and a change wakes it at once.
+TEST_F(HostSide, HousekeepingDrawsAChangeAtOnceAfterAQuietWhile) {
+    FrameExchange frames;
+    Font font;
+    Housekeeping housekeeping(host, boxes, font, frames, shutdown);
+    housekeeping.start();
+    Frame shown;
+    for (int i = 0; i < 200 && !frames.take_newest(shown); ++i) std::this_thread::sleep_for(5ms);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_FALSE(frames.take_newest(shown)) << "nothing changed, no frame";
+    host.print_string("x", false);
+    const auto changed = std::chrono::steady_clock::now();
+    bool drawn = false;
+    while (!drawn && std::chrono::steady_clock::now() - changed < 2s) {
+        drawn = frames.take_newest(shown);
+        if (!drawn) std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_TRUE(drawn);
+    EXPECT_LT(std::chrono::steady_clock::now() - changed, 200ms);
+    // A box is drawn the same way: it comes from another object than the screen.
+    auto answer = std::async(std::launch::async, [this] { return boxes.yes_no(CAPTION, TEXT); });
+    const auto asked = std::chrono::steady_clock::now();
+    drawn = false;
+    while (!drawn && std::chrono::steady_clock::now() - asked < 2s) {
+        drawn = frames.take_newest(shown);
+        if (!drawn) std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_TRUE(drawn);
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, 200ms);
+    boxes.key("n");
+    EXPECT_FALSE(answer.get());
+    housekeeping.stop();
 }
 
 TEST_F(HostSide, HousekeepingEndsTheProcessOnTheExitRequest) {
