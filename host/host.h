@@ -118,6 +118,8 @@ public:
     // Reads one entry into `target`. Returns false when it returned because the
     // window is being closed (the caller then calls halt_program_thread).
     [[nodiscard]] bool input_values(InputTarget target, bool line_end);
+    // The oldest key, or the empty text when none comes within a frame (16 ms):
+    // a key, a pause or a close ends that wait at once.
     Text inkey_read();
 
     // ---- time and sound -----------------------------------------------------------
