@@ -82,15 +82,19 @@ void Host::wait_display_change(uint64_t seen, int64_t timeout_ms) {
 
 void Host::display_changed() { impl_->display_changed(); }
 
+void Host::Impl::close_all_files_locked() {
+    if (files && files_close_all) files_close_all(*files);
+}
+
 void Host::close_all_files() {
     std::lock_guard lock(impl_->files_mutex);
-    if (impl_->files && impl_->files_close_all) impl_->files_close_all(*impl_->files);
+    impl_->close_all_files_locked();
 }
 
 bool Host::try_close_all_files() {
     std::unique_lock lock(impl_->files_mutex, std::try_to_lock);
     if (!lock.owns_lock()) return false;
-    if (impl_->files && impl_->files_close_all) impl_->files_close_all(*impl_->files);
+    impl_->close_all_files_locked();
     return true;
 }
 

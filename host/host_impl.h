@@ -85,13 +85,14 @@ struct Host::Impl {
     void (*files_set_base)(FileTable&, std::string) = nullptr;
     std::string program_folder;
     FileTable& file_table();  // under files_mutex
+    void close_all_files_locked();  // under files_mutex
 
     bool error_pending() const { return pending.load(std::memory_order_relaxed) != 0; }
     // Takes the oldest key, or an empty text (and marks the wait idle) when none
-    // comes within `wait_ms` real milliseconds. A close ends the wait early, and so
-    // does a pause when `wake_on_pause` is set.
+    // comes within `wait_ms` milliseconds of the host's clock. A close ends the wait
+    // early, and so does a pause when `wake_on_pause` is set.
     std::string take_key(int64_t wait_ms, bool wake_on_pause);
-    // Waits up to `wait_ms` real milliseconds for the pause to end or a close.
+    // Waits up to `wait_ms` milliseconds of the host's clock for the pause to end or a close.
     void wait_while_paused(int64_t wait_ms);
     // Wakes whoever waits in take_key or wait_while_paused, after a flag changed.
     void wake_waiters();

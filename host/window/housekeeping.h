@@ -1,7 +1,8 @@
 #pragma once
-// The housekeeping thread: about every 32 ms it builds a frame from the host's
-// screen (and the message box, if one is up) and hands it to the window; it also
-// notices the calculator's exit request and ends the process.
+// The housekeeping thread: it builds a frame from the host's screen (and the
+// message box, if one is up) and hands it to the window, at most one every 32 ms
+// while things change and none while nothing does; it also notices the
+// calculator's exit request and ends the process.
 #include <atomic>
 #include <cstdint>
 #include <optional>
