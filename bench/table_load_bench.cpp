@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -14,6 +13,7 @@
 #include "calculator/calculator.h"
 #include "host/host.h"
 #include "tests/support/table_writer.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -53,19 +53,16 @@ double pattern(int azimuth, int elevation) {
 // Every gain different: the worst case for the reader.
 double all_distinct(int azimuth, int elevation) { return -60 + ((elevation + 90) * 361 + azimuth) * 0.001; }
 
-// The benchmark table, written once and removed at exit.
+// The benchmark's tables live in a fresh folder of its own, removed at exit.
+const support::TempFolder& bench_folder() {
+    static const support::TempFolder folder{"orvane_bench"};
+    return folder;
+}
+
+// The benchmark table, written once.
 struct BenchTable {
-    std::string path;
-    BenchTable() {
-        path = (std::filesystem::temp_directory_path() /
-                ("orvane_bench_table_" + std::to_string(static_cast<long>(::getpid())) + ".txt"))
-                   .string();
-        support::write_far_field_table(path, pattern);
-    }
-    ~BenchTable() {
-        std::error_code ec;
-        std::filesystem::remove(path, ec);
-    }
+    std::string path = bench_folder().file("table.txt");
+    BenchTable() { support::write_far_field_table(path, pattern); }
 };
 
 const std::string& table_path() {
@@ -105,32 +102,26 @@ void BM_TableLoad(benchmark::State& state) {
 BENCHMARK(BM_TableLoad)->Unit(benchmark::kMillisecond);
 
 void BM_TableLoadAllGainsDistinct(benchmark::State& state) {
-    const auto p = std::filesystem::temp_directory_path() /
-                   ("orvane_bench_distinct_" + std::to_string(static_cast<long>(::getpid())) + ".txt");
+    const std::string p = bench_folder().file("distinct.txt");
     support::TableOptions o;
     o.gain_decimals = 3;
-    support::write_far_field_table(p.string(), all_distinct, o);
+    support::write_far_field_table(p, all_distinct, o);
     VirtualClock clock;
     NoSound sound;
     NoBoxes boxes;
     host::Host h(clock, sound, boxes);
     calc::Calculator c(h);
-    c.data().table_file_name = p.string();
+    c.data().table_file_name = p;
     for (auto _ : state) {
         c.read_far_field_table();
         benchmark::DoNotOptimize(c.data().integrand.data());
     }
-    std::error_code ec;
-    std::filesystem::remove(p, ec);
 }
 BENCHMARK(BM_TableLoadAllGainsDistinct)->Unit(benchmark::kMillisecond);
 
 void BM_WriteTable(benchmark::State& state) {
-    const auto p = std::filesystem::temp_directory_path() /
-                   ("orvane_bench_write_" + std::to_string(static_cast<long>(::getpid())) + ".txt");
-    for (auto _ : state) benchmark::DoNotOptimize(support::write_far_field_table(p.string(), pattern));
-    std::error_code ec;
-    std::filesystem::remove(p, ec);
+    const std::string p = bench_folder().file("written.txt");
+    for (auto _ : state) benchmark::DoNotOptimize(support::write_far_field_table(p, pattern));
 }
 BENCHMARK(BM_WriteTable)->Unit(benchmark::kMillisecond);
 
