@@ -7,8 +7,10 @@
 #include <climits>
 #include <csignal>
 #include <cstdio>
+#include <latch>
 #include <new>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "calculator/calculator.h"
@@ -36,6 +38,35 @@ std::string program_folder() {
     const size_t slash = p.rfind('/');
     return slash == 0 ? "/" : p.substr(0, slash);
 }
+
+// Called from the handler of what a thread's start threw. Threads start before the
+// window, so this is the whole story the user gets; the process ends at once,
+// because a thread already started may wait at the gate below.
+[[noreturn]] void cannot_start_thread() {
+    std::string why;
+    try {
+        throw;
+    } catch (const std::system_error& e) {
+        why = "the system refuses a new thread (" + e.code().message() + ")";
+    } catch (const std::bad_alloc&) {
+        why = "out of memory";
+    }
+    fail("cannot start: " + why);
+    host::window::quick_exit_process(1);
+}
+
+host::sound::OpenAlSink open_sound() {
+    try {
+        return host::sound::OpenAlSink();
+    } catch (...) {
+        cannot_start_thread();
+    }
+}
+
+// The calculator's first steps clear the screen, name the window and pause: they
+// must not begin before there is a window to see them. Static, so that no end of
+// main's frame can take it from under a thread that still waits.
+std::latch window_shown{1};
 
 void run_calculator(host::Host& host) {
     pthread_setname_np(pthread_self(), "calculator");
@@ -76,7 +107,10 @@ int main() {
     }
 
     host::RealClock clock;
-    host::sound::OpenAlSink sound;
+    // Every thread of the program starts before the window is made: a thread the
+    // system refuses is then a line on stderr and exit code 1, not a window that
+    // shows and stops.
+    host::sound::OpenAlSink sound = open_sound();
     host::window::WindowMessageBoxes boxes;
     host::Host host(clock, sound, boxes);
     host.set_program_folder(folder);
@@ -91,14 +125,21 @@ int main() {
     });
 
     host::window::FrameExchange frames;
+    host::window::Housekeeping housekeeping(host, boxes, *font, frames, shutdown);
+    try {
+        housekeeping.start();
+        std::thread([&host] {
+            window_shown.wait();
+            run_calculator(host);
+        }).detach();
+    } catch (...) {
+        sound.close();
+        cannot_start_thread();
+    }
+
     host::window::Window window(host, boxes, frames);
     window.create(host.snapshot().title);
-
-    std::thread calculator_thread([&host] { run_calculator(host); });
-    calculator_thread.detach();
-    host::window::Housekeeping housekeeping(host, boxes, *font, frames, shutdown);
-    housekeeping.start();
-
+    window_shown.count_down();
     window.run();
     // The window is gone: from here on nothing touches GLUT. No more frames
     // either (should the exit request already be under way, this waits for it).

@@ -148,7 +148,14 @@ OpenAlSink::OpenAlSink() : impl_(std::make_unique<Impl>()) {
         std::fputs("orvane_lite: no audio output device could be opened; the beep will be silent\n", stderr);
         return;
     }
-    if (impl_->pause_device != nullptr) rest_ = std::thread([this] { rest_when_quiet(); });
+    if (impl_->pause_device == nullptr) return;
+    try {
+        rest_ = std::thread([this] { rest_when_quiet(); });
+    } catch (...) {
+        // A sink that is never made is never closed: the device goes now.
+        impl_->shut();
+        throw;
+    }
 }
 
 OpenAlSink::~OpenAlSink() { close(); }

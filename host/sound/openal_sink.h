@@ -19,7 +19,10 @@ namespace host::sound {
 
 class OpenAlSink final : public host::SoundSink {
 public:
-    OpenAlSink();   // opens the default device
+    // Opens the default device. Throws what std::thread throws when the system
+    // will not start the resting thread: a system so short of threads or memory
+    // cannot run the program either, and the device is closed again.
+    OpenAlSink();
     ~OpenAlSink() override;
     OpenAlSink(const OpenAlSink&) = delete;
     OpenAlSink& operator=(const OpenAlSink&) = delete;

@@ -72,9 +72,12 @@ void Housekeeping::loop() {
     using clock = std::chrono::steady_clock;
     const auto start = clock::now();
     auto next = start;
-    while (!stop_.load()) {
-        // Taken before the round, so a change during it is not missed.
+    for (;;) {
+        // Taken before the round, so a change during it is not missed; and before
+        // the look at the stop flag: stop() sets the flag, then moves the version,
+        // so a stop that this look misses moves it after `seen` and cuts the wait short.
         const uint64_t seen = host_.display_version();
+        if (stop_.load()) break;
         const auto now = clock::now();
         const int64_t now_ms = std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count();
         const bool built = step(now_ms);

@@ -29,6 +29,9 @@ public:
     Housekeeping(const Housekeeping&) = delete;
     Housekeeping& operator=(const Housekeeping&) = delete;
 
+    // Needs no window: frames wait in the exchange until one takes them, so the
+    // thread can start before the window (and a refusal of it come first). Throws
+    // what std::thread throws.
     void start();
     void stop();  // joins the thread
     // One round: the exit check, then a frame for the time `now_ms` unless
