@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -40,11 +41,6 @@ const std::string SKY_PROMPT = " Enter   Sky Temperature (K)? ";
 
 using support::TempFolder;
 
-void write_text(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
-
 const host::window::Font& font() {
     static const host::window::Font f = [] {
         std::string error;
@@ -58,12 +54,19 @@ const host::window::Font& font() {
 class RealProgram : public ::testing::Test {
 protected:
     TempFolder dir{"orvane_e2e"};
+    // The program takes relative names from its own folder, so every run uses a copy
+    // of it in a folder of the test's: nothing a run saves can land beside the built
+    // program, where a user's own files may be.
+    const std::string program_folder = dir.file("program");
+    const std::string program_file = program_folder + "/orvane_lite";
     wintest::Xvfb xvfb;
     std::unique_ptr<wintest::XClient> x;
     Child program;
     unsigned long window = 0;
 
     void SetUp() override {
+        std::filesystem::create_directory(program_folder);
+        std::filesystem::copy_file(PROGRAM, program_file);
         std::string error;
         ASSERT_TRUE(xvfb.start(error)) << error;
         x = std::make_unique<wintest::XClient>(xvfb.display());
@@ -81,7 +84,7 @@ protected:
     }
 
     void start(const std::string& alsoft_conf = "") {
-        ASSERT_TRUE(program.start({PROGRAM}, environment(alsoft_conf), dir.file("stderr.txt")));
+        ASSERT_TRUE(program.start({program_file}, environment(alsoft_conf), dir.file("stderr.txt")));
         window = x->find_window(START_TITLE, 10000);
         ASSERT_NE(window, 0u) << "no window titled \"" << START_TITLE << "\"; stderr: " << stderr_text();
     }
@@ -290,8 +293,8 @@ TEST_F(RealProgram, AWholeRunEndsAfterSavingWithZero) {
         return false;
     });
     // A plain name: the file goes to the program's own folder.
-    const std::string name = "e2eresults" + std::to_string(getpid());
-    const std::string results_path = std::filesystem::path(PROGRAM).parent_path() / (name + ".txt");
+    const std::string name = "results";
+    const std::string results_path = program_folder + "/" + name + ".txt";
     type(name + "\r");
     EXPECT_EQ(program.wait_exit(5000), 0) << stderr_text() << wintest::screen_dump(screen());
     const std::string results = support::read_file(results_path);
@@ -418,16 +421,13 @@ double zenith_beam(int /*azimuth*/, int elevation) {
 // The run the window must reproduce, done by the calculator over the headless host
 // in this process: the same table name and the same answers, without saving. Its
 // data, with the name the real program is given, makes the expected file.
-calc::RunData headless_results(const std::string& program_folder, const std::string& table,
-                               const std::vector<std::string>& lines_after_table, const std::string& results_name) {
+// Each line is typed with its Enter; an empty one stands for a page's key.
+calc::RunData headless_run(const std::string& program_folder, const std::vector<std::string>& lines,
+                           const std::string& results_name) {
     support::HeadlessRun run(program_folder);
     run.start();
     EXPECT_TRUE(run.wait_idle());
-    for (const std::string& line : std::vector<std::string>{"50", "290", table}) {
-        run.type_line(line);
-        EXPECT_TRUE(run.wait_idle(120000));
-    }
-    for (const std::string& line : lines_after_table) {
+    for (const std::string& line : lines) {
         if (line.empty()) {
             run.type(" ");  // a page's key
         } else {
@@ -439,6 +439,14 @@ calc::RunData headless_results(const std::string& program_folder, const std::str
     calc::RunData d = run.calculator().data();
     d.results_file_name = results_name + ".txt";
     return d;
+}
+
+// The same, with 50 K and 290 K and the table's name typed first.
+calc::RunData headless_results(const std::string& program_folder, const std::string& table,
+                               const std::vector<std::string>& lines_after_table, const std::string& results_name) {
+    std::vector<std::string> lines{"50", "290", table};
+    lines.insert(lines.end(), lines_after_table.begin(), lines_after_table.end());
+    return headless_run(program_folder, lines, results_name);
 }
 
 bool row_has(const std::vector<ReadCell>& s, const std::string& text, int* at = nullptr) {
@@ -491,9 +499,6 @@ std::string png_of(const wintest::Picture& p) {
 
 class EndOfRoad : public RealProgram {
 protected:
-    // The folder where the real program puts a results file named without a folder.
-    const std::string program_folder = std::filesystem::path(PROGRAM).parent_path();
-
     void through_to_menu(const std::string& table) {
         start();
         answer_first_prompts("50", "290", table);
@@ -539,16 +544,11 @@ const std::string SAVE = " Save last alpha choice results (Y/N)?";
 const std::string NAME_PROMPT = " Enter file name for Output? ";
 
 // Choice 1, the page's key, N, Y and a name: the file holds exactly what the
-// calculator computed for the same table and temperatures. With ORVANE_SAMPLE_DIR
-// set, the run also leaves its page (text and picture) and its file there.
+// calculator computed for the same table and temperatures.
 TEST_F(EndOfRoad, StepsOfFiveSavedByteForByte) {
-    const char* sample_dir = std::getenv("ORVANE_SAMPLE_DIR");
-    const bool sample = sample_dir != nullptr && *sample_dir != '\0';
-    // The sample names its table without a folder, so the program reads it from its own.
-    const std::string table = sample ? "beam.txt" : dir.file("beam.txt");
-    const std::string table_path = sample ? program_folder + "/beam.txt" : table;
-    ASSERT_TRUE(support::write_far_field_table(table_path, zenith_beam));
-    const std::string name = sample ? "results" : "e2e-steps5-" + std::to_string(getpid());
+    const std::string table = dir.file("beam.txt");
+    ASSERT_TRUE(support::write_far_field_table(table, zenith_beam));
+    const std::string name = "steps5";
 
     through_to_menu(table);
     type("1\r");
@@ -557,8 +557,6 @@ TEST_F(EndOfRoad, StepsOfFiveSavedByteForByte) {
     ASSERT_TRUE(row_has(shown, "       0    ", &first_row)) << wintest::screen_dump(shown);
     EXPECT_EQ(first_row, 5);
     EXPECT_EQ(wintest::row_text(shown, 23).substr(0, 12), "      90    ");
-    wintest::Picture picture;
-    ASSERT_TRUE(x->capture(window, picture));
     key("space");
     answer_closing(ANOTHER_RANGE, "N");
     answer_closing(SAVE, "Y");
@@ -566,8 +564,7 @@ TEST_F(EndOfRoad, StepsOfFiveSavedByteForByte) {
     type(name + "\r");
     expect_program_gone(table);
 
-    const calc::RunData expected = headless_results(sample ? program_folder : dir.file(""), table,
-                                                    {"1", "", "N", "N"}, name);
+    const calc::RunData expected = headless_results(dir.file(""), table, {"1", "", "N", "N"}, name);
     const std::string bytes = expect_results_file(program_folder + "/" + name + ".txt", expected);
     const std::vector<std::string> lines = support::crlf_lines(bytes);
     ASSERT_EQ(lines.size(), 40u);
@@ -581,14 +578,145 @@ TEST_F(EndOfRoad, StepsOfFiveSavedByteForByte) {
     for (int i = 0; i < 19; ++i)
         EXPECT_NE(wintest::row_text(shown, 5 + i).find(lines[21 + i].substr(9, 7)), std::string::npos)
             << wintest::row_text(shown, 5 + i) << " | " << lines[21 + i];
+}
 
-    if (sample) {
-        std::filesystem::remove(table_path);
+// ---- the README's first session ----------------------------------------------------
+
+// What the README tells a new user: the answers its first session says to type, and
+// the README's fenced blocks, among them the result page and the results file it
+// says the program then shows and writes, and the first lines of the sample table.
+struct ReadmeSession {
+    std::vector<std::string> typed;                // every "type `...`" of the session, in order
+    std::vector<std::vector<std::string>> blocks;  // every fenced block that starts a line
+
+    // The block whose first line is `first`, or whose last line is `last`.
+    std::vector<std::string> block_from(const std::string& first) const {
+        for (const auto& b : blocks)
+            if (b.front() == first) return b;
+        return {};
+    }
+    std::vector<std::string> block_ending(const std::string& last) const {
+        for (const auto& b : blocks)
+            if (b.back() == last) return b;
+        return {};
+    }
+};
+
+ReadmeSession read_readme_session(const std::string& readme) {
+    ReadmeSession out;
+    const size_t begin = readme.find("\n## A first session");
+    if (begin != std::string::npos) {
+        const size_t end = readme.find("\n## ", begin + 1);
+        const std::string section = readme.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+        const std::regex typed(R"([Tt]ype `([^`]*)`)");
+        for (std::sregex_iterator it(section.begin(), section.end(), typed), none; it != none; ++it)
+            out.typed.push_back((*it)[1]);
+    }
+    std::istringstream lines(readme);
+    std::string line;
+    std::vector<std::string> block;
+    bool fenced = false;
+    while (std::getline(lines, line)) {
+        if (line.rfind("```", 0) == 0) {
+            if (fenced && !block.empty()) out.blocks.push_back(block);
+            fenced = !fenced;
+            block.clear();
+        } else if (fenced) {
+            block.push_back(line);
+        }
+    }
+    return out;
+}
+
+// A new file only: a sample is never written over a file that is already there.
+bool write_new_file(const std::string& path, const std::string& bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    const bool written = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    return ::close(fd) == 0 && written;
+}
+
+// The README's first session, typed into the real window exactly as the README
+// says, on the sample table that the build makes: the page must be the README's,
+// row for row, and hold the values the calculator computes for that table; the
+// results file must be the README's but for its date and time. With
+// ORVANE_SAMPLE_DIR set to an empty folder, the run also leaves there the page
+// (page.txt), the picture of the window (sample-run.png) and the file (results.txt)
+// for the README; it writes nothing else anywhere but in its own temporary folder.
+TEST_F(EndOfRoad, TheReadmesFirstSessionOnTheSampleTable) {
+    const ReadmeSession readme = read_readme_session(support::read_file(ORVANE_README));
+    ASSERT_EQ(readme.typed.size(), 7u) << "the README's first session types the two temperatures, the table's name, "
+                                          "the menu choice, the two answers and the results name";
+    const std::vector<std::string>& typed = readme.typed;
+    const std::string table = typed[2];
+    ASSERT_EQ(table, ORVANE_SAMPLE_TABLE) << "the README's table is the one the build makes";
+    Child maker;
+    ASSERT_TRUE(maker.start({ORVANE_SAMPLE_TOOL, program_folder + "/" + table}, {}, dir.file("maker.txt")));
+    ASSERT_EQ(maker.wait_exit(60000), 0) << support::read_file(dir.file("maker.txt"));
+
+    start();
+    answer_first_prompts(typed[0], typed[1], table);
+    wait_for(row_starts(1, " Alpha is antenna tilting angle in degrees."), 60s);
+    type(typed[3] + "\r");
+    const auto shown = wait_for(row_starts(25, " Press any key to continue!"), 60s);
+    wintest::Picture picture;
+    ASSERT_TRUE(x->capture(window, picture));
+    std::vector<std::string> rows;
+    for (int r = 1; r <= 25; ++r) rows.push_back(wintest::trimmed(wintest::row_text(shown, r)));
+    key("space");
+    answer_closing(ANOTHER_RANGE, typed[4]);
+    answer_closing(SAVE, typed[5]);
+    wait_for([](const std::vector<ReadCell>& s) { return row_has(s, NAME_PROMPT); });
+    type(typed[6] + "\r");
+    expect_program_gone(table);
+    const std::string bytes = support::read_file(program_folder + "/" + typed[6] + ".txt");
+
+    if (const char* sample_dir = std::getenv("ORVANE_SAMPLE_DIR"); sample_dir != nullptr && *sample_dir != '\0') {
         std::string text;
-        for (int r = 1; r <= 25; ++r) text += wintest::trimmed(wintest::row_text(shown, r)) + "\n";
-        write_text(std::string(sample_dir) + "/page.txt", text);
-        write_text(std::string(sample_dir) + "/results.txt", bytes);
-        write_text(std::string(sample_dir) + "/sample-run.png", png_of(picture));
+        for (const std::string& row : rows) text += row + "\n";
+        for (const auto& [name, content] : std::map<std::string, std::string>{
+                 {"page.txt", text}, {"results.txt", bytes}, {"sample-run.png", png_of(picture)}})
+            EXPECT_TRUE(write_new_file(std::string(sample_dir) + "/" + name, content))
+                << "cannot make " << sample_dir << "/" << name << " (a file of that name is there already?)";
+        std::printf("The sample is in %s\n", sample_dir);
+    }
+
+    // The table's first lines, the page and the file the README shows are the
+    // table's, the page the program shows and the file it writes (but for its date
+    // and time).
+    const std::vector<std::string> table_lines = support::crlf_lines(support::read_file(program_folder + "/" + table));
+    ASSERT_GT(table_lines.size(), 14u);
+    const std::vector<std::string> table_head = readme.block_from(table_lines[0]);
+    ASSERT_FALSE(table_head.empty()) << "the README shows the first lines of the sample table";
+    EXPECT_EQ(table_head, std::vector<std::string>(table_lines.begin(), table_lines.begin() +
+                                                   static_cast<std::ptrdiff_t>(table_head.size())));
+    EXPECT_EQ(rows, readme.block_ending(" Press any key to continue!")) << wintest::screen_dump(shown);
+    std::vector<std::string> lines = support::crlf_lines(bytes);
+    std::vector<std::string> shown_lines = readme.block_from("Program name           : Orvane_lite_V1-56");
+    ASSERT_EQ(lines.size(), shown_lines.size()) << bytes;
+    shown_lines[2] = lines[2];
+    shown_lines[3] = lines[3];
+    EXPECT_EQ(lines, shown_lines);
+
+    // Both are what the calculator computes for that table and those answers.
+    const calc::RunData expected = headless_run(
+        program_folder, {typed[0], typed[1], table, typed[3], "", typed[4], "N"}, typed[6]);
+    expect_results_file(program_folder + "/" + typed[6] + ".txt", expected);
+    EXPECT_EQ(rows[0].substr(16, 5), support::mask_field("#.###", expected.average.avg_gain)) << rows[0];
+    EXPECT_EQ(rows[0].substr(28, 5), support::mask_field("+#.##", expected.average.avg_gain_dbi)) << rows[0];
+    EXPECT_EQ(rows[1].substr(12, 6), lines[10].substr(25, 6)) << "Max Gain";
+    const calc::AlphaRange range = expected.range;
+    int row = 4;  // the first row under the column header
+    for (int alpha = range.first; alpha <= range.last; alpha += range.step, ++row) {
+        const std::string& on_page = rows[static_cast<size_t>(row)];
+        const std::string& in_file = lines[static_cast<size_t>(21 + row - 4)];
+        ASSERT_GE(on_page.size(), 68u) << on_page;
+        // alpha, T_pattern, T_loss, T_total and G/T: the same fields on the page and in the file.
+        EXPECT_EQ(on_page.substr(6, 2), in_file.substr(3, 2));
+        EXPECT_EQ(on_page.substr(18, 7), in_file.substr(9, 7));
+        EXPECT_EQ(on_page.substr(32, 6), in_file.substr(18, 6));
+        EXPECT_EQ(on_page.substr(46, 7), in_file.substr(25, 7));
+        EXPECT_EQ(on_page.substr(61, 7), in_file.substr(34, 7));
     }
 }
 
@@ -597,7 +725,7 @@ TEST_F(EndOfRoad, StepsOfFiveSavedByteForByte) {
 TEST_F(EndOfRoad, RefusedNameAndSecondPassSaveOnlyTheLastChoice) {
     const std::string table = dir.file("beam.txt");
     ASSERT_TRUE(support::write_far_field_table(table, zenith_beam));
-    const std::string name = "e2e-thirty-" + std::to_string(getpid());
+    const std::string name = "thirty";
 
     through_to_menu(table);
     type("1\r");
@@ -803,7 +931,7 @@ TEST_F(Elsewhere, CloseDuringTheLoadOfAMultiGigabyteTable) {
         ASSERT_TRUE(dir.write("huge.txt", text.substr(0, at)));
         ASSERT_EQ(::truncate(table.c_str(), off_t{8} << 30), 0);
     }
-    ASSERT_TRUE(program.start({"/usr/bin/prlimit", "--as=4294967296", PROGRAM}, environment(), dir.file("stderr.txt")));
+    ASSERT_TRUE(program.start({"/usr/bin/prlimit", "--as=4294967296", program_file}, environment(), dir.file("stderr.txt")));
     window = x->find_window(START_TITLE, 10000);
     ASSERT_NE(window, 0u) << stderr_text();
     answer_first_prompts("50", "290", table);
@@ -835,7 +963,7 @@ TEST_F(Elsewhere, OutOfMemoryShowsTheCriticalBoxAndOkEndsTheProcess) {
     const std::string table = dir.file("zeros.txt");
     ASSERT_TRUE(dir.write("zeros.txt", ""));
     ASSERT_EQ(::truncate(table.c_str(), off_t{8} << 30), 0);
-    ASSERT_TRUE(program.start({"/usr/bin/prlimit", "--as=4294967296", PROGRAM}, environment(), dir.file("stderr.txt")));
+    ASSERT_TRUE(program.start({"/usr/bin/prlimit", "--as=4294967296", program_file}, environment(), dir.file("stderr.txt")));
     window = x->find_window(START_TITLE, 10000);
     ASSERT_NE(window, 0u) << stderr_text();
     answer_first_prompts("50", "290", table);
