@@ -187,6 +187,7 @@ TEST_F(RealProgram, LatinOneCharactersArriveAsTheirBytes) {
     type("290\r");
     const std::string prompt = " Enter FFTab's file name  _ _ _ .txt? ";
     wait_for(row_starts(7, prompt));
+    ASSERT_TRUE(x->add_keysyms({"eacute", "sterling"}));
     type("a\xc3\xa9\xc2\xa3");  // "a", e acute and the pound sign, as UTF-8 for xdotool
     const size_t at = 6 * 80 + prompt.size();
     const auto s = wait_for([&](const std::vector<ReadCell>& cells) { return cells[at + 2].ch != ' '; });

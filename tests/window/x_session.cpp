@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -273,6 +274,26 @@ bool xdotool(const std::string& display, const std::vector<std::string>& args) {
     Child c;
     if (!c.start(argv, {{"DISPLAY", display}}, "")) return false;
     return c.wait_exit(10000) == 0;
+}
+
+bool XClient::add_keysyms(const std::vector<std::string>& names) {
+    Display* d = impl_->d;
+    int min_code = 0, max_code = 0, per_code = 0;
+    XDisplayKeycodes(d, &min_code, &max_code);
+    KeySym* map = XGetKeyboardMapping(d, static_cast<KeyCode>(min_code), max_code - min_code + 1, &per_code);
+    if (map == nullptr) return false;
+    size_t next = 0;
+    for (int code = max_code; code >= min_code && next < names.size(); --code) {
+        const KeySym* syms = map + static_cast<ptrdiff_t>(code - min_code) * per_code;
+        if (std::any_of(syms, syms + per_code, [](KeySym k) { return k != NoSymbol; })) continue;
+        KeySym sym = XStringToKeysym(names[next].c_str());
+        if (sym == NoSymbol) break;
+        XChangeKeyboardMapping(d, code, 1, &sym, 1);
+        ++next;
+    }
+    XFree(map);
+    XSync(d, False);
+    return next == names.size();
 }
 
 }  // namespace wintest

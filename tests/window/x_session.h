@@ -66,6 +66,11 @@ public:
     bool capture(unsigned long window, Picture& out);
     // A window manager's close: WM_PROTOCOLS / WM_DELETE_WINDOW.
     bool send_close(unsigned long window);
+    // Puts each keysym (by name, e.g. "eacute") on a key of its own that has none, for
+    // good. xdotool otherwise lends a key to a character the keyboard lacks and takes
+    // it back at once, and a program that looks the key up after that reads another
+    // character.
+    bool add_keysyms(const std::vector<std::string>& names);
 
 private:
     struct Impl;
