@@ -7,6 +7,7 @@
 set -euo pipefail
 src=$(cd "$1" && pwd -P)
 build=$(cd "$2" && pwd -P)
+sample_table=$3
 readme=$src/README.md
 # The commands build into the source tree's build folder; another build is not theirs.
 if [ "$build" != "$(cd "$src/build" 2>/dev/null && pwd -P)" ]; then
@@ -27,7 +28,7 @@ trap cleanup EXIT
 # The names a careless command could write: the sample's table and page, the old
 # sample's names, and the results name of the README's first session.
 session_results=$(sed -n '/^## A first session/,/^## /p' "$readme" | grep -o '[Tt]ype `[^`]*`' | sed -n '7s/.*`\(.*\)`/\1/p')
-names=(sample_yagi_432.txt results.txt beam.txt page.txt sample-run.png "$session_results.txt")
+names=("$sample_table" results.txt beam.txt page.txt sample-run.png "$session_results.txt")
 state() { stat -c '%i %s %.9Y' -- "$1"; sha256sum -- "$1" | cut -d' ' -f1; }
 declare -A before
 for n in "${names[@]}"; do

@@ -32,7 +32,7 @@ constexpr double PI = 3.14159265358979323846;
 constexpr int HEADER_LINES = 9;
 constexpr int BLOCK_LINES = 3 + 361;
 constexpr size_t TABLE_LINES = HEADER_LINES + 181 * BLOCK_LINES;  // 65,893
-const std::string NAME = "sample_yagi_432.txt";
+const std::string NAME = SAMPLE_TABLE_NAME;
 
 struct Outcome {
     int status = -1;
