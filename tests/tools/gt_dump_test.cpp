@@ -1,11 +1,16 @@
 // gt_dump on generated tables, checked against hand calculations.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -31,12 +36,6 @@ struct Dump {
     std::vector<Row> rows;
 };
 
-std::string quoted(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
 class GtDump : public ::testing::Test {
 protected:
     std::string table(const support::GainFunction& gain, const support::TableOptions& o = {},
@@ -46,22 +45,51 @@ protected:
         return path;
     }
 
-    // Runs gt_dump from `cwd` (the test's folder when empty).
+    // Runs gt_dump from `cwd` (the test's folder when empty). No shell in between:
+    // folder names with blanks or quotes reach it as they are.
     Dump run(const std::string& table_path, const std::string& t_sky, const std::string& t_earth,
              const std::string& cwd = "") {
-        const fs::path err = dir_ / "stderr.txt";
-        const std::string cmd = (cwd.empty() ? std::string() : "cd " + quoted(cwd) + " && ") +
-                                std::string(GT_DUMP_PATH) + " " + quoted(table_path) + " " + quoted(t_sky) + " " +
-                                quoted(t_earth) + " 2>" + quoted(err.string());
         Dump d;
-        FILE* p = popen(cmd.c_str(), "r");
-        if (!p) return d;
+        const std::string err = (dir_ / "stderr.txt").string();
+        const std::string program = GT_DUMP_PATH;
+        int out[2];
+        if (pipe2(out, O_CLOEXEC) != 0) {
+            d.err = std::string("no pipe for gt_dump's output: ") + std::strerror(errno);
+            return d;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addchdir_np(&actions, cwd.empty() ? dir_.c_str() : cwd.c_str());
+        std::vector<std::string> args{program, table_path, t_sky, t_earth};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid = -1;
+        const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        if (spawned != 0) {
+            close(out[0]);
+            d.err = "gt_dump did not run (" + program + "): " + std::strerror(spawned);
+            return d;
+        }
         char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) d.out.append(buf, n);
-        const int raw = pclose(p);
-        d.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        d.err = support::read_file(err.string());
+        ssize_t n;
+        while ((n = read(out[0], buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR)) {
+            if (n > 0) d.out.append(buf, static_cast<size_t>(n));
+        }
+        close(out[0]);
+        int raw = 0;
+        while (waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
+        }
+        d.err = support::read_file(err);
+        if (WIFEXITED(raw)) {
+            d.status = WEXITSTATUS(raw);
+        } else {
+            d.err += "\ngt_dump ended by signal " + std::to_string(WTERMSIG(raw));
+        }
         std::istringstream lines(d.out);
         std::string line;
         while (std::getline(lines, line)) {
@@ -109,7 +137,7 @@ const long double HEMISPHERE = 2 * PI_D * (H / 2) / std::tan(H / 2);
 
 TEST_F(GtDump, IsotropicZeroDbi) {
     const Dump d = run(table(support::constant_gain(0.0)), "50", "290");
-    expect_complete(d);
+    ASSERT_NO_FATAL_FAILURE(expect_complete(d));
     EXPECT_EQ(d.values.at("max_gain"), 0.0);
     EXPECT_EQ(d.values.at("max_gain_phi"), 0);
     EXPECT_EQ(d.values.at("max_gain_theta"), 90);  // the horizon rule
@@ -131,7 +159,7 @@ TEST_F(GtDump, IsotropicZeroDbi) {
 
 TEST_F(GtDump, IsotropicMinusThreeDbi) {
     const Dump d = run(table(support::constant_gain(-3.0)), "50", "290");
-    expect_complete(d);
+    ASSERT_NO_FATAL_FAILURE(expect_complete(d));
     const double avg = static_cast<double>(powl(10, -0.3L) * HEMISPHERE / (2 * PI_D));
     EXPECT_EQ(d.values.at("max_gain"), static_cast<double>(-3.0f));
     EXPECT_EQ(d.values.at("max_gain_theta"), 90);
@@ -153,7 +181,7 @@ TEST_F(GtDump, IsotropicMinusThreeDbi) {
 // which is 0 dBi and enters at half weight: 360 steps * h^2 / 2.
 TEST_F(GtDump, HalfSpacePatternSplitsInClosedForm) {
     const Dump d = run(table([](int, int el) { return el >= 0 ? 0.0 : -10.0; }), "10", "300");
-    expect_complete(d);
+    ASSERT_NO_FATAL_FAILURE(expect_complete(d));
     const long double up = 1, down = 0.1L;
     const long double horizon = 360 * H * H / 2;
     const long double sky = up * HEMISPHERE;
@@ -200,7 +228,7 @@ TEST_F(GtDump, MaximumAndItsDirection) {
     };
     for (const auto& c : cases) {
         const Dump d = run(table(c.gain), "50", "290");
-        expect_complete(d);
+        ASSERT_NO_FATAL_FAILURE(expect_complete(d)) << c.name;
         EXPECT_EQ(d.values.at("max_gain"), static_cast<double>(c.max_gain)) << c.name;
         EXPECT_EQ(d.values.at("max_gain_phi"), c.phi) << c.name;
         EXPECT_EQ(d.values.at("max_gain_theta"), c.theta) << c.name;
@@ -213,7 +241,7 @@ TEST_F(GtDump, DecimalCommaTableGivesTheSameValues) {
     comma.decimal_comma = true;
     const Dump with_point = run(table(gain, {}, "point.txt"), "35.5", "270");
     const Dump with_comma = run(table(gain, comma, "comma.txt"), "35.5", "270");
-    expect_complete(with_point);
+    ASSERT_NO_FATAL_FAILURE(expect_complete(with_point));
     EXPECT_EQ(with_comma.status, 0) << with_comma.err;
     EXPECT_EQ(with_comma.out, with_point.out);
 }
@@ -221,7 +249,7 @@ TEST_F(GtDump, DecimalCommaTableGivesTheSameValues) {
 TEST_F(GtDump, RelativeTableNameIsTakenFromTheCurrentFolder) {
     const std::string absolute = table(support::constant_gain(2.5), {}, "relative.txt");
     const Dump by_name = run("relative.txt", "50", "290", dir_.string());
-    expect_complete(by_name);
+    ASSERT_NO_FATAL_FAILURE(expect_complete(by_name));
     EXPECT_EQ(by_name.out, run(absolute, "50", "290").out);
     EXPECT_EQ(by_name.values.at("max_gain"), 2.5);
 }
@@ -229,10 +257,10 @@ TEST_F(GtDump, RelativeTableNameIsTakenFromTheCurrentFolder) {
 TEST_F(GtDump, TemperaturesAsTheLineInputReadsThem) {
     const std::string t = table(support::constant_gain(1.0));
     const Dump equal = run(t, "77.5", "77.5");
-    expect_complete(equal);
+    ASSERT_NO_FATAL_FAILURE(expect_complete(equal));
     for (const Row& r : equal.rows) EXPECT_NEAR(r.t_pattern, 77.5, 1e-10) << r.alpha;
     const Dump exponent = run(t, "1e2", "&H64");  // 100 and 100
-    expect_complete(exponent);
+    ASSERT_NO_FATAL_FAILURE(expect_complete(exponent));
     for (const Row& r : exponent.rows) EXPECT_NEAR(r.t_pattern, 100.0, 1e-10) << r.alpha;
     for (auto [sky, earth] : {std::pair{"abc", "10"}, {"10", "10000"}, {"-5", "10"}, {"10", "1,5"}, {"+5", "10"}}) {
         const Dump bad = run(t, sky, earth);
