@@ -41,6 +41,27 @@ int32_t read_failure_code(int err) { return is_denied(err) ? ERR_PERMISSION_DENI
 
 int32_t write_failure_code(int err) { return is_denied(err) ? ERR_PERMISSION_DENIED : ERR_PATH_FILE_ACCESS; }
 
+// The keys give the letters from 128 up as their Latin-1 bytes, while the file
+// system's names are UTF-8, as every other program here writes them: each such byte
+// becomes its code point's two UTF-8 bytes, or a typed "é" would never reach the
+// file a user sees as "é". Both slashes separate folders.
+std::string file_system_name(std::string_view typed) {
+    std::string out;
+    out.reserve(typed.size() * 2);
+    for (const char ch : typed) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '\\') {
+            out.push_back('/');
+        } else if (c < 0x80) {
+            out.push_back(ch);
+        } else {
+            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+    return out;
+}
+
 // The folder part of a path ("." when it has none).
 std::string folder_of(const std::string& path) {
     const size_t slash = path.find_last_of('/');
@@ -113,11 +134,9 @@ struct FileTable::Impl {
     const std::atomic<bool>* give_up = nullptr;
     std::map<int32_t, std::unique_ptr<OpenFile>> files;
 
+    // The base folder comes from the system and is used as it is; only the typed name is converted.
     std::string full_path(std::string_view name) const {
-        std::string path(name);
-        for (char& c : path) {
-            if (c == '\\') c = '/';
-        }
+        std::string path = file_system_name(name);
         if (path.front() == '/' || base_folder.empty()) return path;
         std::string joined = base_folder;
         if (joined.back() != '/') joined.push_back('/');

@@ -28,6 +28,8 @@ public:
     // a write for ever; once this flag is set they give up (GAVE_UP) instead.
     void set_give_up_flag(const std::atomic<bool>* flag);
 
+    // A name's bytes from 128 up are Latin-1 letters, as the keys give them; on disk
+    // the name is UTF-8.
     int32_t open(std::string_view name, FileMode mode, int32_t number);
     void close(int32_t number);      // nothing happens when the number is free
     void close_all();

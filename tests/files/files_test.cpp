@@ -435,4 +435,73 @@ TEST_F(Files, PermissionDenied) {
     EXPECT_EQ(read_file(dir.file("readonly.txt")), "keep\n");
 }
 
+
+// ---- names with letters from 128 up --------------------------------------------------
+
+// The UTF-8 form of a Latin-1 byte, spelled out here rather than taken from the host.
+std::string utf8_of(unsigned char latin1) {
+    return {static_cast<char>(0xC0 | (latin1 >> 6)), static_cast<char>(0x80 | (latin1 & 0x3F))};
+}
+
+// Every byte from 128 up: the name on disk holds its UTF-8 form, and the typed
+// name opens that file again.
+TEST_F(Files, LatinOneLettersOfANameAreUtf8OnDisk) {
+    for (int b = 128; b <= 255; ++b) {
+        const auto c = static_cast<unsigned char>(b);
+        const std::string typed = "n" + std::string(1, static_cast<char>(c)) + " x.txt";
+        SCOPED_TRACE(b);
+        ASSERT_EQ(table.open(typed, FileMode::Output, 2), 0);
+        EXPECT_EQ(table.print(2, typed, true), 0);
+        table.close(2);
+        const std::string on_disk = "n" + utf8_of(c) + " x.txt";
+        EXPECT_EQ(read_file(dir.file(on_disk)), typed + "\r\n");
+        int32_t end_code = 0;
+        EXPECT_EQ(read_all(typed, end_code), std::vector<std::string>{typed});
+    }
+    EXPECT_EQ(entries_in(dir.path()), 128u) << "one file per byte, none under its Latin-1 name";
+}
+
+struct TypedNameCase {
+    std::string typed;
+    FileMode mode;
+    int32_t code;
+};
+
+// A table saved by any program here under a UTF-8 name, and results saved into
+// folders with accents: the typed Latin-1 letters find them. The base folder,
+// which comes from the system, is used as it is.
+TEST_F(Files, TypedAccentsReachUtf8Names) {
+    const std::string folder = dir.file("my antennas/proj\xc3\xa9t");
+    std::filesystem::create_directories(folder);
+    write_file(folder + "/yagi \xc3\xa9 432.txt", "gain\r\n");
+    for (const char ch : dir.path()) ASSERT_LT(static_cast<unsigned char>(ch), 128) << "typed below as it stands";
+    FileTable accented;
+    accented.set_base_folder(folder);
+    const std::vector<TypedNameCase> cases = {
+        {"yagi \xe9 432.txt", FileMode::Input, 0},
+        {"yagi \xc3\xa9 432.txt", FileMode::Input, FILE_NOT_FOUND},  // bytes from 128 up are Latin-1 letters
+        {"r\xe9sultat \xe9.txt", FileMode::Output, 0},
+        {"\\" + dir.path().substr(1) + "\\my antennas\\proj\xe9t\\from the root.txt", FileMode::Output, 0},
+        {"..\\proj\xe9t\\up and down.txt", FileMode::Output, 0},
+        // Two bytes on disk for each typed letter: the system's limit comes sooner.
+        {std::string(127, '\xe9'), FileMode::Output, 0},
+        {std::string(128, '\xe9'), FileMode::Output, PATH_NOT_FOUND},
+        {"no f\xf6lder\\x.txt", FileMode::Output, PATH_NOT_FOUND},
+        {"\xe9t\xe9?.txt", FileMode::Output, FILE_NOT_FOUND},  // the refused characters stay refused
+    };
+    for (const TypedNameCase& c : cases) {
+        SCOPED_TRACE(c.typed.substr(0, 60));
+        EXPECT_EQ(accented.open(c.typed, c.mode, 1), c.code);
+        accented.close(1);
+    }
+    for (const std::string name : {"yagi \xc3\xa9 432.txt", "r\xc3\xa9sultat \xc3\xa9.txt", "from the root.txt",
+                                   "up and down.txt"})
+        EXPECT_TRUE(file_exists(folder + "/" + name)) << name;
+    std::string e127;
+    for (int k = 0; k < 127; ++k) e127 += "\xc3\xa9";
+    EXPECT_TRUE(file_exists(folder + "/" + e127));
+    EXPECT_EQ(entries_in(folder), 5u);
+    EXPECT_EQ(entries_in(dir.file("my antennas")), 1u);
+}
+
 }  // namespace
