@@ -3,12 +3,14 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -23,6 +25,10 @@ constexpr unsigned char CTRL_Z = 26;
 constexpr size_t READ_BUFFER_BYTES = 64 * 1024;
 // How long a write to a full pipe waits before it looks at the give-up flag again.
 constexpr int PIPE_WAIT_MS = 16;
+// How long a results file that someone else is writing is waited for, and how often
+// the wait looks again (and at the give-up flag): a close must not be held up.
+constexpr auto LOCK_WAIT = std::chrono::seconds(2);
+constexpr int LOCK_POLL_MS = 10;
 
 // Characters that the host's file system never allows in a name.
 bool name_is_refused(std::string_view name) {
@@ -150,6 +156,23 @@ struct FileTable::Impl {
     }
 
     bool giving_up() const { return give_up != nullptr && give_up->load(std::memory_order_relaxed); }
+
+    // Two copies of the program saving one name at the same moment would write
+    // into each other's file: the writer holds the file's lock until it closes it,
+    // and the next one waits its turn. A holder that keeps it beyond the wait is
+    // reported as a file that someone else has open.
+    int32_t lock_for_writing(int fd) const {
+        const auto deadline = std::chrono::steady_clock::now() + LOCK_WAIT;
+        for (;;) {
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+            if (errno == EINTR) continue;
+            // A file system without locks (ENOLCK and the like) is still written, as before.
+            if (errno != EWOULDBLOCK) return 0;
+            if (giving_up()) return GAVE_UP;
+            if (std::chrono::steady_clock::now() >= deadline) return ERR_PERMISSION_DENIED;
+            ::poll(nullptr, 0, LOCK_POLL_MS);
+        }
+    }
 };
 
 FileTable::FileTable() : impl_(std::make_unique<Impl>()) {}
@@ -169,7 +192,8 @@ int32_t FileTable::open(std::string_view name, FileMode mode, int32_t number) {
     // O_NONBLOCK keeps a fifo without a writer from hanging the open; it is
     // switched off again below.
     int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-    flags |= mode == FileMode::Input ? O_RDONLY : (O_WRONLY | O_CREAT | O_TRUNC);
+    // Truncation waits for the lock (below): a file that someone else is writing stays whole.
+    flags |= mode == FileMode::Input ? O_RDONLY : (O_WRONLY | O_CREAT);
     int fd;
     do {
         fd = ::open(path.c_str(), flags, 0666);
@@ -190,6 +214,15 @@ int32_t FileTable::open(std::string_view name, FileMode mode, int32_t number) {
     if (!file->write_waits_in_steps) {
         const int fl = ::fcntl(fd, F_GETFL);
         if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+    }
+    // A pipe or a device has no content to protect and nothing to empty.
+    if (mode == FileMode::Output && S_ISREG(st.st_mode)) {
+        if (const int32_t locked = impl_->lock_for_writing(fd); locked != 0) return locked;
+        int truncated;
+        do {
+            truncated = ::ftruncate(fd, 0);
+        } while (truncated != 0 && errno == EINTR);
+        if (truncated != 0) return write_failure_code(errno);
     }
 
     if (mode == FileMode::Input) {

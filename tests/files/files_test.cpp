@@ -5,16 +5,19 @@
 #include <dirent.h>
 #include <grp.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/files.h"
@@ -502,6 +505,122 @@ TEST_F(Files, TypedAccentsReachUtf8Names) {
     EXPECT_TRUE(file_exists(folder + "/" + e127));
     EXPECT_EQ(entries_in(folder), 5u);
     EXPECT_EQ(entries_in(dir.file("my antennas")), 1u);
+}
+
+// ---- a results file that someone else is writing ------------------------------------
+
+// Holds the file's lock through a descriptor of its own, as another copy of the
+// program writing it would.
+struct Holder {
+    int fd = -1;
+    explicit Holder(const std::string& path) {
+        fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) release();
+    }
+    ~Holder() { release(); }
+    void release() {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+};
+
+using Clock = std::chrono::steady_clock;
+long long ms_since(Clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+TEST_F(Files, AFileLockedBeyondTheWaitIsDeniedAndStaysAsItWas) {
+    const std::string theirs = "another writer's content\r\n";
+    write_file(dir.file("out.txt"), theirs);
+    Holder other(dir.file("out.txt"));
+    ASSERT_GE(other.fd, 0);
+    const auto start = Clock::now();
+    EXPECT_EQ(table.open("out.txt", FileMode::Output, 2), PERMISSION_DENIED);
+    const long long waited = ms_since(start);
+    EXPECT_GE(waited, 1900);
+    EXPECT_LT(waited, 4000);
+    EXPECT_EQ(read_file(dir.file("out.txt")), theirs);
+    EXPECT_EQ(table.print(2, "x", true), BAD_FILE_NAME_OR_NUMBER) << "the number stays free";
+    // Reading is no writing: a table that someone holds opens at once.
+    ASSERT_EQ(table.open("out.txt", FileMode::Input, 1), 0);
+    EXPECT_LT(ms_since(start), waited + 1000);
+}
+
+// The holder lets go within the wait: the file opens then, and only then is it
+// emptied; what this writer writes is kept from the next one the same way.
+TEST_F(Files, TheNextWriterWaitsItsTurnAndTheFileIsEmptiedOnlyThen) {
+    const std::string theirs = "another writer's content\r\n";
+    write_file(dir.file("out.txt"), theirs);
+    auto other = std::make_unique<Holder>(dir.file("out.txt"));
+    ASSERT_GE(other->fd, 0);
+    std::string seen_while_waiting;
+    std::thread let_go([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        seen_while_waiting = read_file(dir.file("out.txt"));
+        other->release();
+    });
+    const auto start = Clock::now();
+    const int32_t code = table.open("out.txt", FileMode::Output, 2);
+    const long long waited = ms_since(start);
+    let_go.join();
+    ASSERT_EQ(code, 0);
+    EXPECT_GE(waited, 400);
+    EXPECT_LT(waited, 1500);
+    EXPECT_EQ(seen_while_waiting, theirs);
+    EXPECT_EQ(read_file(dir.file("out.txt")), "");
+    EXPECT_EQ(table.print(2, "mine", true), 0);
+
+    Holder next(dir.file("out.txt"));
+    EXPECT_LT(next.fd, 0) << "the file stays locked while it is open for output";
+    table.close(2);
+    Holder after(dir.file("out.txt"));
+    EXPECT_GE(after.fd, 0) << "the close lets it go";
+    EXPECT_EQ(read_file(dir.file("out.txt")), "mine\r\n");
+}
+
+// The process is ending: the wait gives up at once, touches nothing and keeps no number.
+TEST_F(Files, TheWaitGivesUpWhenTheProcessIsEnding) {
+    const std::string theirs = "another writer's content\r\n";
+    write_file(dir.file("out.txt"), theirs);
+    Holder other(dir.file("out.txt"));
+    ASSERT_GE(other.fd, 0);
+    std::atomic<bool> ending{false};
+    table.set_give_up_flag(&ending);
+    std::thread close_request([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ending = true;
+    });
+    const auto start = Clock::now();
+    const int32_t code = table.open("out.txt", FileMode::Output, 2);
+    const long long waited = ms_since(start);
+    close_request.join();
+    EXPECT_EQ(code, host::GAVE_UP);
+    EXPECT_GE(waited, 300);
+    EXPECT_LT(waited, 1000) << "the whole wait would be 2000 ms";
+    EXPECT_EQ(read_file(dir.file("out.txt")), theirs);
+    EXPECT_EQ(table.print(2, "x", true), BAD_FILE_NAME_OR_NUMBER);
+}
+
+// A pipe and a device are written as before, without a lock: a lock that someone
+// holds on the pipe does not keep the program out.
+TEST_F(Files, PipesAndDevicesAreWrittenWithoutALock) {
+    ASSERT_EQ(::mkfifo(dir.file("pipe.txt").c_str(), 0600), 0);
+    const int reader = ::open(dir.file("pipe.txt").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    ASSERT_EQ(::flock(reader, LOCK_EX), 0);
+    const auto start = Clock::now();
+    ASSERT_EQ(table.open("pipe.txt", FileMode::Output, 2), 0);
+    EXPECT_LT(ms_since(start), 500);
+    EXPECT_EQ(table.print(2, "through", true), 0);
+    char got[16] = {};
+    EXPECT_EQ(::read(reader, got, sizeof got), 9);
+    EXPECT_EQ(std::string(got, 9), "through\r\n");
+    table.close(2);
+    ::close(reader);
+
+    FileTable dev;
+    ASSERT_EQ(dev.open("/dev/null", FileMode::Output, 2), 0);
+    EXPECT_EQ(dev.print(2, "gone", true), 0);
 }
 
 }  // namespace
