@@ -3,12 +3,14 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -23,6 +25,10 @@ constexpr unsigned char CTRL_Z = 26;
 constexpr size_t READ_BUFFER_BYTES = 64 * 1024;
 // How long a write to a full pipe waits before it looks at the give-up flag again.
 constexpr int PIPE_WAIT_MS = 16;
+// How long a results file that someone else is writing is waited for, and how often
+// the wait looks again (and at the give-up flag): a close must not be held up.
+constexpr auto LOCK_WAIT = std::chrono::seconds(2);
+constexpr int LOCK_POLL_MS = 10;
 
 // Characters that the host's file system never allows in a name.
 bool name_is_refused(std::string_view name) {
@@ -40,6 +46,27 @@ bool is_denied(int err) { return err == EACCES || err == EPERM; }
 int32_t read_failure_code(int err) { return is_denied(err) ? ERR_PERMISSION_DENIED : ERR_PATH_FILE_ACCESS; }
 
 int32_t write_failure_code(int err) { return is_denied(err) ? ERR_PERMISSION_DENIED : ERR_PATH_FILE_ACCESS; }
+
+// The keys give the letters from 128 up as their Latin-1 bytes, while the file
+// system's names are UTF-8, as every other program here writes them: each such byte
+// becomes its code point's two UTF-8 bytes, or a typed "é" would never reach the
+// file a user sees as "é". Both slashes separate folders.
+std::string file_system_name(std::string_view typed) {
+    std::string out;
+    out.reserve(typed.size() * 2);
+    for (const char ch : typed) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '\\') {
+            out.push_back('/');
+        } else if (c < 0x80) {
+            out.push_back(ch);
+        } else {
+            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+    return out;
+}
 
 // The folder part of a path ("." when it has none).
 std::string folder_of(const std::string& path) {
@@ -113,11 +140,9 @@ struct FileTable::Impl {
     const std::atomic<bool>* give_up = nullptr;
     std::map<int32_t, std::unique_ptr<OpenFile>> files;
 
+    // The base folder comes from the system and is used as it is; only the typed name is converted.
     std::string full_path(std::string_view name) const {
-        std::string path(name);
-        for (char& c : path) {
-            if (c == '\\') c = '/';
-        }
+        std::string path = file_system_name(name);
         if (path.front() == '/' || base_folder.empty()) return path;
         std::string joined = base_folder;
         if (joined.back() != '/') joined.push_back('/');
@@ -131,6 +156,23 @@ struct FileTable::Impl {
     }
 
     bool giving_up() const { return give_up != nullptr && give_up->load(std::memory_order_relaxed); }
+
+    // Two copies of the program saving one name at the same moment would write
+    // into each other's file: the writer holds the file's lock until it closes it,
+    // and the next one waits its turn. A holder that keeps it beyond the wait is
+    // reported as a file that someone else has open.
+    int32_t lock_for_writing(int fd) const {
+        const auto deadline = std::chrono::steady_clock::now() + LOCK_WAIT;
+        for (;;) {
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+            if (errno == EINTR) continue;
+            // A file system without locks (ENOLCK and the like) is still written, as before.
+            if (errno != EWOULDBLOCK) return 0;
+            if (giving_up()) return GAVE_UP;
+            if (std::chrono::steady_clock::now() >= deadline) return ERR_PERMISSION_DENIED;
+            ::poll(nullptr, 0, LOCK_POLL_MS);
+        }
+    }
 };
 
 FileTable::FileTable() : impl_(std::make_unique<Impl>()) {}
@@ -150,7 +192,8 @@ int32_t FileTable::open(std::string_view name, FileMode mode, int32_t number) {
     // O_NONBLOCK keeps a fifo without a writer from hanging the open; it is
     // switched off again below.
     int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-    flags |= mode == FileMode::Input ? O_RDONLY : (O_WRONLY | O_CREAT | O_TRUNC);
+    // Truncation waits for the lock (below): a file that someone else is writing stays whole.
+    flags |= mode == FileMode::Input ? O_RDONLY : (O_WRONLY | O_CREAT);
     int fd;
     do {
         fd = ::open(path.c_str(), flags, 0666);
@@ -171,6 +214,15 @@ int32_t FileTable::open(std::string_view name, FileMode mode, int32_t number) {
     if (!file->write_waits_in_steps) {
         const int fl = ::fcntl(fd, F_GETFL);
         if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+    }
+    // A pipe or a device has no content to protect and nothing to empty.
+    if (mode == FileMode::Output && S_ISREG(st.st_mode)) {
+        if (const int32_t locked = impl_->lock_for_writing(fd); locked != 0) return locked;
+        int truncated;
+        do {
+            truncated = ::ftruncate(fd, 0);
+        } while (truncated != 0 && errno == EINTR);
+        if (truncated != 0) return write_failure_code(errno);
     }
 
     if (mode == FileMode::Input) {

@@ -28,6 +28,10 @@ public:
     // a write for ever; once this flag is set they give up (GAVE_UP) instead.
     void set_give_up_flag(const std::atomic<bool>* flag);
 
+    // A name's bytes from 128 up are Latin-1 letters, as the keys give them; on disk
+    // the name is UTF-8. A plain file opened for OUTPUT is locked (flock) until it
+    // is closed and emptied only once the lock is held; a lock that someone else
+    // keeps for more than two seconds gives ERR_PERMISSION_DENIED, the file untouched.
     int32_t open(std::string_view name, FileMode mode, int32_t number);
     void close(int32_t number);      // nothing happens when the number is free
     void close_all();

@@ -5,16 +5,19 @@
 #include <dirent.h>
 #include <grp.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/files.h"
@@ -433,6 +436,191 @@ TEST_F(Files, PermissionDenied) {
     EXPECT_FALSE(file_exists(dir.file("new.txt")));
     ::chmod((dir.file("readonly.txt")).c_str(), 0644);
     EXPECT_EQ(read_file(dir.file("readonly.txt")), "keep\n");
+}
+
+
+// ---- names with letters from 128 up --------------------------------------------------
+
+// The UTF-8 form of a Latin-1 byte, spelled out here rather than taken from the host.
+std::string utf8_of(unsigned char latin1) {
+    return {static_cast<char>(0xC0 | (latin1 >> 6)), static_cast<char>(0x80 | (latin1 & 0x3F))};
+}
+
+// Every byte from 128 up: the name on disk holds its UTF-8 form, and the typed
+// name opens that file again.
+TEST_F(Files, LatinOneLettersOfANameAreUtf8OnDisk) {
+    for (int b = 128; b <= 255; ++b) {
+        const auto c = static_cast<unsigned char>(b);
+        const std::string typed = "n" + std::string(1, static_cast<char>(c)) + " x.txt";
+        SCOPED_TRACE(b);
+        ASSERT_EQ(table.open(typed, FileMode::Output, 2), 0);
+        EXPECT_EQ(table.print(2, typed, true), 0);
+        table.close(2);
+        const std::string on_disk = "n" + utf8_of(c) + " x.txt";
+        EXPECT_EQ(read_file(dir.file(on_disk)), typed + "\r\n");
+        int32_t end_code = 0;
+        EXPECT_EQ(read_all(typed, end_code), std::vector<std::string>{typed});
+    }
+    EXPECT_EQ(entries_in(dir.path()), 128u) << "one file per byte, none under its Latin-1 name";
+}
+
+struct TypedNameCase {
+    std::string typed;
+    FileMode mode;
+    int32_t code;
+};
+
+// A table saved by any program here under a UTF-8 name, and results saved into
+// folders with accents: the typed Latin-1 letters find them. The base folder,
+// which comes from the system, is used as it is.
+TEST_F(Files, TypedAccentsReachUtf8Names) {
+    const std::string folder = dir.file("my antennas/proj\xc3\xa9t");
+    std::filesystem::create_directories(folder);
+    write_file(folder + "/yagi \xc3\xa9 432.txt", "gain\r\n");
+    for (const char ch : dir.path()) ASSERT_LT(static_cast<unsigned char>(ch), 128) << "typed below as it stands";
+    FileTable accented;
+    accented.set_base_folder(folder);
+    const std::vector<TypedNameCase> cases = {
+        {"yagi \xe9 432.txt", FileMode::Input, 0},
+        {"yagi \xc3\xa9 432.txt", FileMode::Input, FILE_NOT_FOUND},  // bytes from 128 up are Latin-1 letters
+        {"r\xe9sultat \xe9.txt", FileMode::Output, 0},
+        {"\\" + dir.path().substr(1) + "\\my antennas\\proj\xe9t\\from the root.txt", FileMode::Output, 0},
+        {"..\\proj\xe9t\\up and down.txt", FileMode::Output, 0},
+        // Two bytes on disk for each typed letter: the system's limit comes sooner.
+        {std::string(127, '\xe9'), FileMode::Output, 0},
+        {std::string(128, '\xe9'), FileMode::Output, PATH_NOT_FOUND},
+        {"no f\xf6lder\\x.txt", FileMode::Output, PATH_NOT_FOUND},
+        {"\xe9t\xe9?.txt", FileMode::Output, FILE_NOT_FOUND},  // the refused characters stay refused
+    };
+    for (const TypedNameCase& c : cases) {
+        SCOPED_TRACE(c.typed.substr(0, 60));
+        EXPECT_EQ(accented.open(c.typed, c.mode, 1), c.code);
+        accented.close(1);
+    }
+    for (const std::string name : {"yagi \xc3\xa9 432.txt", "r\xc3\xa9sultat \xc3\xa9.txt", "from the root.txt",
+                                   "up and down.txt"})
+        EXPECT_TRUE(file_exists(folder + "/" + name)) << name;
+    std::string e127;
+    for (int k = 0; k < 127; ++k) e127 += "\xc3\xa9";
+    EXPECT_TRUE(file_exists(folder + "/" + e127));
+    EXPECT_EQ(entries_in(folder), 5u);
+    EXPECT_EQ(entries_in(dir.file("my antennas")), 1u);
+}
+
+// ---- a results file that someone else is writing ------------------------------------
+
+// Holds the file's lock through a descriptor of its own, as another copy of the
+// program writing it would.
+struct Holder {
+    int fd = -1;
+    explicit Holder(const std::string& path) {
+        fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) release();
+    }
+    ~Holder() { release(); }
+    void release() {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+};
+
+using Clock = std::chrono::steady_clock;
+long long ms_since(Clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+TEST_F(Files, AFileLockedBeyondTheWaitIsDeniedAndStaysAsItWas) {
+    const std::string theirs = "another writer's content\r\n";
+    write_file(dir.file("out.txt"), theirs);
+    Holder other(dir.file("out.txt"));
+    ASSERT_GE(other.fd, 0);
+    const auto start = Clock::now();
+    EXPECT_EQ(table.open("out.txt", FileMode::Output, 2), PERMISSION_DENIED);
+    const long long waited = ms_since(start);
+    EXPECT_GE(waited, 1900);
+    EXPECT_LT(waited, 4000);
+    EXPECT_EQ(read_file(dir.file("out.txt")), theirs);
+    EXPECT_EQ(table.print(2, "x", true), BAD_FILE_NAME_OR_NUMBER) << "the number stays free";
+    // Reading is no writing: a table that someone holds opens at once.
+    ASSERT_EQ(table.open("out.txt", FileMode::Input, 1), 0);
+    EXPECT_LT(ms_since(start), waited + 1000);
+}
+
+// The holder lets go within the wait: the file opens then, and only then is it
+// emptied; what this writer writes is kept from the next one the same way.
+TEST_F(Files, TheNextWriterWaitsItsTurnAndTheFileIsEmptiedOnlyThen) {
+    const std::string theirs = "another writer's content\r\n";
+    write_file(dir.file("out.txt"), theirs);
+    auto other = std::make_unique<Holder>(dir.file("out.txt"));
+    ASSERT_GE(other->fd, 0);
+    std::string seen_while_waiting;
+    std::thread let_go([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        seen_while_waiting = read_file(dir.file("out.txt"));
+        other->release();
+    });
+    const auto start = Clock::now();
+    const int32_t code = table.open("out.txt", FileMode::Output, 2);
+    const long long waited = ms_since(start);
+    let_go.join();
+    ASSERT_EQ(code, 0);
+    EXPECT_GE(waited, 400);
+    EXPECT_LT(waited, 1500);
+    EXPECT_EQ(seen_while_waiting, theirs);
+    EXPECT_EQ(read_file(dir.file("out.txt")), "");
+    EXPECT_EQ(table.print(2, "mine", true), 0);
+
+    Holder next(dir.file("out.txt"));
+    EXPECT_LT(next.fd, 0) << "the file stays locked while it is open for output";
+    table.close(2);
+    Holder after(dir.file("out.txt"));
+    EXPECT_GE(after.fd, 0) << "the close lets it go";
+    EXPECT_EQ(read_file(dir.file("out.txt")), "mine\r\n");
+}
+
+// The process is ending: the wait gives up at once, touches nothing and keeps no number.
+TEST_F(Files, TheWaitGivesUpWhenTheProcessIsEnding) {
+    const std::string theirs = "another writer's content\r\n";
+    write_file(dir.file("out.txt"), theirs);
+    Holder other(dir.file("out.txt"));
+    ASSERT_GE(other.fd, 0);
+    std::atomic<bool> ending{false};
+    table.set_give_up_flag(&ending);
+    std::thread close_request([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ending = true;
+    });
+    const auto start = Clock::now();
+    const int32_t code = table.open("out.txt", FileMode::Output, 2);
+    const long long waited = ms_since(start);
+    close_request.join();
+    EXPECT_EQ(code, host::GAVE_UP);
+    EXPECT_GE(waited, 300);
+    EXPECT_LT(waited, 1000) << "the whole wait would be 2000 ms";
+    EXPECT_EQ(read_file(dir.file("out.txt")), theirs);
+    EXPECT_EQ(table.print(2, "x", true), BAD_FILE_NAME_OR_NUMBER);
+}
+
+// A pipe and a device are written as before, without a lock: a lock that someone
+// holds on the pipe does not keep the program out.
+TEST_F(Files, PipesAndDevicesAreWrittenWithoutALock) {
+    ASSERT_EQ(::mkfifo(dir.file("pipe.txt").c_str(), 0600), 0);
+    const int reader = ::open(dir.file("pipe.txt").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    ASSERT_EQ(::flock(reader, LOCK_EX), 0);
+    const auto start = Clock::now();
+    ASSERT_EQ(table.open("pipe.txt", FileMode::Output, 2), 0);
+    EXPECT_LT(ms_since(start), 500);
+    EXPECT_EQ(table.print(2, "through", true), 0);
+    char got[16] = {};
+    EXPECT_EQ(::read(reader, got, sizeof got), 9);
+    EXPECT_EQ(std::string(got, 9), "through\r\n");
+    table.close(2);
+    ::close(reader);
+
+    FileTable dev;
+    ASSERT_EQ(dev.open("/dev/null", FileMode::Output, 2), 0);
+    EXPECT_EQ(dev.print(2, "gone", true), 0);
 }
 
 }  // namespace
