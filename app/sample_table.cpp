@@ -8,6 +8,7 @@
 // the side lobes, the back lobe, the wider H-plane beam and the split of the gain
 // between the V and H columns are the ones a real Yagi shows.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include <complex>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -182,44 +184,149 @@ bool write_all(int fd, const std::string& text) {
     return true;
 }
 
-// The table goes whole into a temporary file beside <path> and only then gets its
-// name, by link(), which never replaces a file: <path> is either absent, complete,
-// or somebody else's.
-int make_table(const std::string& path) {
-    std::vector<char> temp(path.begin(), path.end());
-    for (char c : std::string(".XXXXXX")) temp.push_back(c);
-    temp.push_back('\0');
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) return cannot_make(path, std::strerror(errno));
+std::string folder_of(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
 
-    const auto give_up = [&](int error) {
+// A file that was written is either complete and durable or reported: fsync, because
+// a name that appears before its data would show an empty table after a crash.
+bool write_whole(int fd, const std::string& text) { return write_all(fd, text) && ::fsync(fd) == 0; }
+
+void cannot_remove(const std::string& name, int error) {
+    std::fprintf(stderr, "%s: warning: cannot remove %s: %s\n", PROGRAM, name.c_str(), std::strerror(error));
+}
+
+// While a file with a name is half-made, the signals that would end the program are
+// held back, and one that came meanwhile is taken when they are let through again,
+// once nothing half-made is at any name. The faults a program raises on itself
+// cannot wait and stay open.
+class HeldSignals {
+public:
+    HeldSignals() {
+        sigset_t held;
+        ::sigfillset(&held);
+        for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT, SIGSYS}) ::sigdelset(&held, fault);
+        ::sigprocmask(SIG_BLOCK, &held, &before_);
+    }
+    ~HeldSignals() { ::sigprocmask(SIG_SETMASK, &before_, nullptr); }
+    HeldSignals(const HeldSignals&) = delete;
+    HeldSignals& operator=(const HeldSignals&) = delete;
+
+private:
+    sigset_t before_{};
+};
+
+struct Attempt {
+    enum Outcome {
+        MADE,
+        THEIRS,      // something came to the name meanwhile; it stays as it is
+        NOT_HERE,    // this folder's file system cannot make the table this way
+        FAILED,      // a way that works here failed: a full disk, an I/O error
+    } outcome;
+    int error = 0;
+};
+
+// The best way: a file without a name until it is whole, then linked to <path>,
+// which never replaces anything. A run that ends before the link leaves nothing.
+// linkat(fd, "", AT_EMPTY_PATH) would need CAP_DAC_READ_SEARCH; the file's entry in
+// /proc is open to its owner.
+Attempt link_unnamed_file(const std::string& path, const std::string& text) {
+    const int fd = ::open(folder_of(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0) return {Attempt::NOT_HERE, errno};
+    if (!write_whole(fd, text)) {
+        const int error = errno;
         ::close(fd);
-        ::unlink(temp.data());
-        return cannot_make(path, std::strerror(error));
+        return {Attempt::FAILED, error};
+    }
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    const int linked = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW);
+    const int error = errno;
+    ::close(fd);  // the data is already on the disk
+    if (linked == 0) return {Attempt::MADE};
+    return {error == EEXIST ? Attempt::THEIRS : Attempt::NOT_HERE, error};
+}
+
+// Where files without a name are not made (NFS, FUSE, older kernels) but hard links
+// are: a named temporary file beside <path>, linked to it and removed.
+Attempt link_named_file(const std::string& path, const std::string& text) {
+    const HeldSignals held;
+    std::vector<char> name(path.begin(), path.end());
+    for (char c : std::string(".XXXXXX")) name.push_back(c);
+    name.push_back('\0');
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0) return {Attempt::NOT_HERE, errno};
+    const std::string temp = name.data();
+    const auto remove_temp = [&] {
+        if (::unlink(temp.c_str()) != 0) cannot_remove(temp, errno);
     };
+
     // mkstemp makes the file private; the table is an ordinary file of the user's.
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    if (::fchmod(fd, 0666 & ~mask) != 0) return give_up(errno);
-    if (!write_all(fd, table_text())) return give_up(errno);
-    if (::fsync(fd) != 0) return give_up(errno);
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(temp.data());
-        return cannot_make(path, std::strerror(error));
+    bool written = ::fchmod(fd, 0666 & ~mask) == 0 && write_whole(fd, text);
+    int error = errno;
+    if (::close(fd) != 0 && written) {
+        written = false;
+        error = errno;
     }
-    if (::link(temp.data(), path.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temp.data());
-        // Made by someone else since the first look: theirs stays.
-        return error == EEXIST ? 0 : cannot_make(path, std::strerror(error));
+    if (!written) {
+        remove_temp();
+        return {Attempt::FAILED, error};
     }
-    if (::unlink(temp.data()) != 0) {
-        std::fprintf(stderr, "%s: made %s, but cannot remove %s: %s\n", PROGRAM, path.c_str(), temp.data(),
-                     std::strerror(errno));
-        return 1;
+    const int linked = ::link(temp.c_str(), path.c_str());
+    error = errno;
+    remove_temp();
+    if (linked == 0) return {Attempt::MADE};
+    return {error == EEXIST ? Attempt::THEIRS : Attempt::NOT_HERE, error};
+}
+
+// Where there are no hard links at all (vfat, exFAT, some network shares): the table
+// is written at <path> itself, made with O_EXCL so that nothing there is replaced,
+// and removed again if it cannot be written whole.
+Attempt write_at_the_name(const std::string& path, const std::string& text) {
+    const HeldSignals held;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return {errno == EEXIST ? Attempt::THEIRS : Attempt::FAILED, errno};
+    struct stat made {};
+    const bool known = ::fstat(fd, &made) == 0;
+    bool written = write_whole(fd, text);
+    int error = errno;
+    if (::close(fd) != 0 && written) {
+        written = false;
+        error = errno;
     }
-    return 0;
+    if (written) return {Attempt::MADE};
+    // Only the file this run made goes, not one put at the name since.
+    struct stat there {};
+    if (known && ::lstat(path.c_str(), &there) == 0 && there.st_dev == made.st_dev && there.st_ino == made.st_ino &&
+        ::unlink(path.c_str()) != 0) {
+        cannot_remove(path, errno);
+    }
+    return {Attempt::FAILED, error};
+}
+
+// The table is computed before any file is made, so that a run ended while it
+// computes (it takes seconds in the sanitizer builds) or short of memory leaves
+// nothing behind. <path> is then either absent, complete, or somebody else's.
+int make_table(const std::string& path) {
+    std::string text;
+    try {
+        text = table_text();
+    } catch (const std::bad_alloc&) {
+        return cannot_make(path, std::strerror(ENOMEM));
+    }
+    Attempt attempt{Attempt::NOT_HERE};
+    for (const auto way : {link_unnamed_file, link_named_file, write_at_the_name}) {
+        attempt = way(path, text);
+        if (attempt.outcome != Attempt::NOT_HERE) break;
+    }
+    switch (attempt.outcome) {
+        case Attempt::MADE:
+        case Attempt::THEIRS: return 0;
+        default: return cannot_make(path, std::strerror(attempt.error));
+    }
 }
 
 }  // namespace
@@ -230,8 +337,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string path = argv[1];
+    // A file-size limit then fails the write with EFBIG, which is reported and cleaned
+    // up, instead of ending the program halfway through a named file.
+    ::signal(SIGXFSZ, SIG_IGN);
     struct stat st {};
     if (::lstat(path.c_str(), &st) == 0) return 0;  // a file, a folder, even a broken link
     if (errno != ENOENT) return cannot_make(path, std::strerror(errno));
+    // A folder that is not there is told at once, not after the computing.
+    if (::stat(folder_of(path).c_str(), &st) != 0) return cannot_make(path, std::strerror(errno));
     return make_table(path);
 }

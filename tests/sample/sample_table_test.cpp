@@ -1,20 +1,31 @@
 // The sample table the build leaves beside the program: the calculator reads it as the
 // 9-element 432 MHz Yagi it models, and the generator never overwrites a file nor
-// leaves a half-made one.
+// leaves a half-made one, whatever ends it and whatever file system it writes on.
 #include <gtest/gtest.h>
 
-#include <spawn.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "calculator/integration.h"
@@ -27,41 +38,150 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using Seconds = std::chrono::duration<double>;
 
 constexpr double PI = 3.14159265358979323846;
 constexpr int HEADER_LINES = 9;
 constexpr int BLOCK_LINES = 3 + 361;
 constexpr size_t TABLE_LINES = HEADER_LINES + 181 * BLOCK_LINES;  // 65,893
 const std::string NAME = SAMPLE_TABLE_NAME;
+const std::string GENERATOR = SAMPLE_TABLE_PATH;
+
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
+// The quirks of fs_quirks.c, preloaded by its bare name from its own folder: LD_PRELOAD
+// splits at blanks and colons, LD_LIBRARY_PATH only at colons and semicolons.
+Environment with_quirks(Environment quirks) {
+    const fs::path library = FS_QUIRKS_LIBRARY;
+    std::string search = library.parent_path().string();
+    if (const char* before = std::getenv("LD_LIBRARY_PATH"); before != nullptr && *before != '\0') {
+        search += std::string(":") + before;
+    }
+    quirks.emplace_back("LD_PRELOAD", library.filename().string());
+    quirks.emplace_back("LD_LIBRARY_PATH", search);
+    return quirks;
+}
+
+// A program started with its standard error on a pipe. It dies with the test, should
+// the test be killed, rather than write on into a folder nobody removes.
+class Child {
+public:
+    struct Limit {
+        int resource;
+        rlim_t value;
+    };
+
+    Child(const std::vector<std::string>& args, const Environment& changes, std::optional<Limit> limit = {}) {
+        std::vector<std::string> env;
+        for (char** e = environ; *e != nullptr; ++e) {
+            const std::string entry = *e;
+            const bool changed = std::any_of(changes.begin(), changes.end(), [&](const auto& c) {
+                return entry.compare(0, c.first.size() + 1, c.first + "=") == 0;
+            });
+            if (!changed) env.push_back(entry);
+        }
+        for (const auto& [name, value] : changes) env.push_back(name + "=" + value);
+        std::vector<char*> envp;
+        for (std::string& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::vector<std::string> arg_copy = args;
+        std::vector<char*> argv;
+        for (std::string& a : arg_copy) argv.push_back(a.data());
+        argv.push_back(nullptr);
+
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0) return;
+        const pid_t parent = ::getpid();
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (::getppid() != parent) ::_exit(127);
+            // Whatever the test runner ignores or holds back, the program meets as a
+            // user's shell leaves it.
+            sigset_t none;
+            ::sigemptyset(&none);
+            ::sigprocmask(SIG_SETMASK, &none, nullptr);
+            for (int s : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE}) ::signal(s, SIG_DFL);
+            if (limit) {
+                const rlimit value{limit->value, limit->value};
+                ::setrlimit(limit->resource, &value);
+            }
+            ::dup2(fds[1], STDERR_FILENO);
+            ::execve(argv[0], argv.data(), envp.data());
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        err_fd_ = fds[0];
+        if (pid_ < 0) close_pipe();
+    }
+    ~Child() {
+        if (running()) {
+            ::kill(pid_, SIGKILL);
+            wait();
+        }
+        close_pipe();
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    pid_t pid() const { return pid_; }
+    bool running() const { return pid_ > 0 && !status_; }
+
+    // True once the program has ended; never waits.
+    bool ended() {
+        if (!running()) return true;
+        int raw = 0;
+        if (::waitpid(pid_, &raw, WNOHANG) != pid_) return false;
+        status_ = raw;
+        collect_err();
+        return true;
+    }
+    void wait() {
+        if (running()) {
+            int raw = 0;
+            pid_t got;
+            while ((got = ::waitpid(pid_, &raw, 0)) < 0 && errno == EINTR) {
+            }
+            if (got == pid_) status_ = raw;
+        }
+        collect_err();
+    }
+    // The exit code, or -1 when a signal or nothing ended it.
+    int exit_code() const { return status_ && WIFEXITED(*status_) ? WEXITSTATUS(*status_) : -1; }
+    int signal() const { return status_ && WIFSIGNALED(*status_) ? WTERMSIG(*status_) : 0; }
+    const std::string& err() const { return err_; }
+
+private:
+    void collect_err() {
+        if (err_fd_ < 0) return;
+        char buf[4096];
+        ssize_t n;
+        while ((n = ::read(err_fd_, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR)) {
+            if (n > 0) err_.append(buf, static_cast<size_t>(n));
+        }
+        close_pipe();
+    }
+    void close_pipe() {
+        if (err_fd_ >= 0) ::close(err_fd_);
+        err_fd_ = -1;
+    }
+
+    pid_t pid_ = -1;
+    int err_fd_ = -1;
+    std::optional<int> status_;
+    std::string err_;
+};
 
 struct Outcome {
     int status = -1;
     std::string err;
 };
 
-Outcome generate(const std::string& path) {
-    Outcome o;
-    int fds[2];
-    if (::pipe(fds) != 0) return o;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addclose(&actions, fds[1]);
-    std::string program = SAMPLE_TABLE_PATH;
-    std::string argument = path;
-    char* argv[] = {program.data(), argument.data(), nullptr};
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
-    char buf[4096];
-    ssize_t n;
-    while ((n = ::read(fds[0], buf, sizeof buf)) > 0) o.err.append(buf, static_cast<size_t>(n));
-    ::close(fds[0]);
-    int raw = 0;
-    if (spawned == 0 && ::waitpid(pid, &raw, 0) == pid && WIFEXITED(raw)) o.status = WEXITSTATUS(raw);
-    return o;
+Outcome run_generator(const std::string& path, const Environment& env = {}, std::optional<Child::Limit> limit = {}) {
+    Child child({GENERATOR, path}, env, limit);
+    child.wait();
+    return {child.exit_code(), child.err()};
 }
 
 std::vector<std::string> names_in(const std::string& folder) {
@@ -71,13 +191,50 @@ std::vector<std::string> names_in(const std::string& folder) {
     return names;
 }
 
+// The program holds a file in `folder` open, named or not yet (/proc shows a file
+// made with O_TMPFILE as "<folder>/#<inode> (deleted)").
+bool writes_in(pid_t pid, const std::string& folder) {
+    std::error_code ec;
+    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+        const std::string target = fs::read_symlink(fd.path(), ec).string();
+        if (!ec && target.compare(0, folder.size() + 1, folder + "/") == 0) return true;
+    }
+    return false;
+}
+
+// What a run left in its folder: nothing, the whole table, or something else.
+std::string left_behind(const std::string& folder, const std::string& whole) {
+    const std::vector<std::string> names = names_in(folder);
+    if (names.empty()) return "nothing";
+    if (names == std::vector<std::string>{NAME} && support::read_file(folder + "/" + NAME) == whole) {
+        return "the whole table";
+    }
+    std::string found;
+    for (const std::string& n : names) {
+        found += (found.empty() ? "" : ", ") + n + " (" + std::to_string(fs::file_size(folder + "/" + n)) + " bytes)";
+    }
+    return found;
+}
+
+// The file systems a user's build folder may be on, played on the test machine's.
+struct FileSystem {
+    const char* what;
+    Environment quirks;
+};
+const FileSystem FILE_SYSTEMS[] = {
+    {"files without a name and hard links (ext4, tmpfs)", {}},
+    {"hard links but no files without a name (NFS)", {{"ORVANE_FS_NO_TMPFILE", "1"}}},
+    {"files without a name but no hard links", {{"ORVANE_FS_NO_LINKS", "1"}}},
+    {"neither (vfat, exFAT)", {{"ORVANE_FS_NO_TMPFILE", "1"}, {"ORVANE_FS_NO_LINKS", "1"}}},
+};
+
 // ---- the generated table ---------------------------------------------------------------
 
 class GeneratedSample : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         folder_ = std::make_unique<support::TempFolder>("sample_table_test");
-        outcome_ = generate(folder_->file(NAME));
+        outcome_ = run_generator(folder_->file(NAME));
         bytes_ = support::read_file(folder_->file(NAME));
         size_t start = 0;
         for (size_t end; (end = bytes_.find("\r\n", start)) != std::string::npos; start = end + 2) {
@@ -220,7 +377,7 @@ TEST(SampleTableGenerator, LeavesWhateverIsAtTheNameAlone) {
         const Snapshot before = snapshot(path);
         const std::vector<std::string> names = names_in(folder.path());
 
-        const Outcome o = generate(path);
+        const Outcome o = run_generator(path);
 
         EXPECT_EQ(o.status, 0);
         EXPECT_EQ(o.err, "");
@@ -236,7 +393,7 @@ TEST(SampleTableGenerator, MissingFolderIsReportedAndNothingIsLeft) {
     support::TempFolder folder("sample_table_test");
     const std::string path = folder.file("no such folder/" + NAME);
 
-    const Outcome o = generate(path);
+    const Outcome o = run_generator(path);
 
     EXPECT_EQ(o.status, 1);
     const std::string head = "orvane_sample_table: cannot make " + path + ": ";
@@ -245,6 +402,263 @@ TEST(SampleTableGenerator, MissingFolderIsReportedAndNothingIsLeft) {
     EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
     EXPECT_EQ(o.err.back(), '\n') << o.err;
     EXPECT_TRUE(names_in(folder.path()).empty());
+}
+
+// ---- whatever the file system, whatever ends the run -----------------------------------
+
+// The folder names of users: blanks and accented letters.
+constexpr const char* FOLDER_NAME = "my antennas/projét";
+
+struct Generation {
+    std::unique_ptr<support::TempFolder> parent = std::make_unique<support::TempFolder>("sample_table_test");
+    std::string folder;
+    std::unique_ptr<Child> child;
+
+    explicit Generation(const Environment& env, std::optional<Child::Limit> limit = {}) {
+        folder = fs::canonical(parent->path()).string() + "/" + FOLDER_NAME;
+        fs::create_directories(folder);
+        child = std::make_unique<Child>(std::vector<std::string>{GENERATOR, path()}, env, limit);
+    }
+    std::string path() const { return folder + "/" + NAME; }
+};
+
+TEST(SampleTableGenerator, MadeWholeWhereFilesCannotBeLinked) {
+    // The quirks are in effect: an ordinary program is refused its hard link.
+    {
+        support::TempFolder folder("sample_table_test");
+        ASSERT_TRUE(folder.write("a", ""));
+        Child ln({"/bin/ln", folder.file("a"), folder.file("b")}, with_quirks({{"ORVANE_FS_NO_LINKS", "1"}}));
+        ln.wait();
+        EXPECT_EQ(ln.exit_code(), 1);
+        EXPECT_NE(ln.err().find(std::strerror(EPERM)), std::string::npos) << ln.err();
+    }
+
+    std::vector<std::unique_ptr<Generation>> runs;  // side by side: each takes a while to compute
+    for (const FileSystem& file_system : FILE_SYSTEMS) {
+        runs.push_back(std::make_unique<Generation>(with_quirks(file_system.quirks)));
+    }
+    for (auto& run : runs) run->child->wait();
+
+    const Generation& ordinary = *runs.front();
+    ASSERT_EQ(ordinary.child->exit_code(), 0) << ordinary.child->err();
+    const std::string whole = support::read_file(ordinary.path());
+    ASSERT_GT(whole.size(), 3000000u);
+    struct stat made {};
+    ASSERT_EQ(::stat(ordinary.path().c_str(), &made), 0);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(made.st_mode & 07777, 0666 & ~mask) << "an ordinary file of the user's, as the umask has it";
+
+    for (size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE(FILE_SYSTEMS[i].what);
+        const Generation& run = *runs[i];
+        EXPECT_EQ(run.child->exit_code(), 0);
+        EXPECT_EQ(run.child->err(), "");
+        EXPECT_EQ(left_behind(run.folder, whole), "the whole table");
+        struct stat st {};
+        ASSERT_EQ(::stat(run.path().c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, made.st_mode & 07777);
+    }
+}
+
+// Someone else makes the file while the table is computed: theirs stays, whichever
+// way the table was to get its name, and nothing of this run is left beside it.
+TEST(SampleTableGenerator, FileMadeMeanwhileByAnotherStays) {
+    const std::string theirs = "made by another program\n";
+    std::vector<std::unique_ptr<Generation>> runs;
+    for (const FileSystem& file_system : FILE_SYSTEMS) {
+        Environment quirks = file_system.quirks;
+        quirks.emplace_back("ORVANE_FS_RIVAL", theirs);
+        runs.push_back(std::make_unique<Generation>(with_quirks(quirks)));
+    }
+    for (size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE(FILE_SYSTEMS[i].what);
+        Generation& run = *runs[i];
+        run.child->wait();
+        EXPECT_EQ(run.child->exit_code(), 0);
+        EXPECT_EQ(run.child->err(), "");
+        EXPECT_EQ(names_in(run.folder), std::vector<std::string>{NAME});
+        EXPECT_EQ(support::read_file(run.path()), theirs);
+    }
+}
+
+// Where the table is linked from a named temporary file, a temporary that cannot be
+// removed is told but does not fail the build: the table is made.
+TEST(SampleTableGenerator, TemporaryThatCannotBeRemovedIsAWarning) {
+    Generation run(with_quirks({{"ORVANE_FS_NO_TMPFILE", "1"}, {"ORVANE_FS_NO_UNLINK", "1"}}));
+    run.child->wait();
+
+    EXPECT_EQ(run.child->exit_code(), 0);
+    std::vector<std::string> names = names_in(run.folder);
+    ASSERT_EQ(names.size(), 2u);
+    ASSERT_EQ(names[0], NAME);
+    const std::string temp = names[1];
+    EXPECT_EQ(temp.rfind(NAME + ".", 0), 0u) << temp;
+    EXPECT_EQ(run.child->err(), "orvane_sample_table: warning: cannot remove " + run.folder + "/" + temp + ": " +
+                                    std::strerror(EBUSY) + "\n");
+    // The table is whole, and is the temporary under its own name.
+    const std::string table = support::read_file(run.path());
+    EXPECT_EQ(static_cast<size_t>(std::count(table.begin(), table.end(), '\n')), TABLE_LINES);
+    EXPECT_TRUE(fs::equivalent(run.path(), run.folder + "/" + temp));
+}
+
+// A third of the table fits: the disk fills up, or the user's file-size limit is
+// reached, whichever way the file system has the table made.
+TEST(SampleTableGenerator, FailedWriteIsReportedAndNothingIsLeft) {
+    struct Failure {
+        const char* what;
+        Environment quirk;
+        std::optional<Child::Limit> limit;
+        int error;
+    };
+    const Failure failures[] = {
+        {"a full disk", {{"ORVANE_FS_SPACE", "1000000"}}, {}, ENOSPC},
+        {"a file-size limit", {}, Child::Limit{RLIMIT_FSIZE, 1000000}, EFBIG},
+    };
+    std::vector<std::pair<std::string, std::unique_ptr<Generation>>> runs;
+    std::vector<int> errors;
+    for (const Failure& failure : failures) {
+        for (const FileSystem& file_system : FILE_SYSTEMS) {
+            Environment quirks = file_system.quirks;
+            quirks.insert(quirks.end(), failure.quirk.begin(), failure.quirk.end());
+            runs.emplace_back(std::string(failure.what) + " on " + file_system.what,
+                              std::make_unique<Generation>(with_quirks(quirks), failure.limit));
+            errors.push_back(failure.error);
+        }
+    }
+    for (size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE(runs[i].first);
+        Generation& run = *runs[i].second;
+        run.child->wait();
+        EXPECT_EQ(run.child->exit_code(), 1);
+        EXPECT_EQ(run.child->err(),
+                  "orvane_sample_table: cannot make " + run.path() + ": " + std::strerror(errors[i]) + "\n");
+        EXPECT_EQ(left_behind(run.folder, ""), "nothing");
+    }
+}
+
+TEST(SampleTableGenerator, OutOfMemoryIsReportedAndNothingIsLeft) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's runtime needs far more than the table";
+#endif
+    support::TempFolder folder("sample_table_test");
+    const std::string path = folder.file(NAME);
+    // Room to start, not for the table's 3.2 MB.
+    const Outcome o = run_generator(path, {}, Child::Limit{RLIMIT_DATA, 1 << 20});
+
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, "orvane_sample_table: cannot make " + path + ": " + std::strerror(ENOMEM) + "\n");
+    EXPECT_TRUE(names_in(folder.path()).empty());
+}
+
+// The processor time a program has used so far, in seconds; -1 once it is gone.
+double processor_seconds(pid_t pid) {
+    const std::string stat = support::read_file("/proc/" + std::to_string(pid) + "/stat");
+    const size_t name_end = stat.rfind(')');
+    if (name_end == std::string::npos) return -1;
+    std::istringstream fields(stat.substr(name_end + 1));
+    std::string field;
+    long long user = 0, system = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {  // counted as in proc(5)
+        if (i == 14) user = std::atoll(field.c_str());
+        if (i == 15) system = std::atoll(field.c_str());
+    }
+    return static_cast<double>(user + system) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// SIGTERM at moments spread over a run. While it computes: at fractions of the
+// processor time a run takes to get to its first file, which a busy machine does not
+// stretch as it stretches the clock. While it writes: at fractions of the time a run
+// then writes, counted from when the run holds its first file open; a slow disk
+// stretches the writing so that it can be hit at all.
+TEST(SampleTableGenerator, EndedByASignalLeavesNothingOrTheWholeTable) {
+    const double FRACTIONS[] = {0.0, 0.2, 0.4, 0.6};
+    std::string whole;
+
+    for (const FileSystem& file_system : FILE_SYSTEMS) {
+        SCOPED_TRACE(file_system.what);
+        Environment quirks = file_system.quirks;
+        quirks.emplace_back("ORVANE_FS_SLOW", "1");
+        const Environment env = with_quirks(quirks);
+
+        // A run to its end, for its timeline.
+        Generation timed(env);
+        std::optional<Clock::time_point> opened;
+        double computing = 0;  // processor seconds
+        while (!timed.child->ended()) {
+            if (!opened) {
+                const double used = processor_seconds(timed.child->pid());
+                if (writes_in(timed.child->pid(), timed.folder)) {
+                    opened = Clock::now();
+                    computing = used;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        const Seconds writing = Clock::now() - opened.value_or(Clock::now());
+        ASSERT_EQ(timed.child->exit_code(), 0) << timed.child->err();
+        ASSERT_TRUE(opened) << "the run was not seen writing";
+        if (whole.empty()) whole = support::read_file(timed.path());
+        ASSERT_EQ(left_behind(timed.folder, whole), "the whole table");
+
+        struct Moment {
+            bool writing;
+            double fraction;
+            std::unique_ptr<Generation> run;
+            std::optional<Clock::time_point> opened;
+            bool sent = false;
+        };
+        std::vector<Moment> moments;
+        for (bool while_writing : {false, true}) {
+            for (double f : FRACTIONS) moments.push_back({while_writing, f, std::make_unique<Generation>(env), {}});
+        }
+        // All at once: the computing, the longest part, is then waited out once.
+        for (bool all_ended = false; !all_ended; std::this_thread::sleep_for(std::chrono::microseconds(200))) {
+            all_ended = true;
+            for (Moment& m : moments) {
+                Child& child = *m.run->child;
+                if (child.ended()) continue;
+                all_ended = false;
+                if (m.sent) continue;
+                bool due = false;
+                if (!m.writing) {
+                    due = processor_seconds(child.pid()) >= computing * m.fraction;
+                } else {
+                    if (!m.opened && writes_in(child.pid(), m.run->folder)) m.opened = Clock::now();
+                    const auto after = std::chrono::duration_cast<Clock::duration>(writing * m.fraction);
+                    due = m.opened && Clock::now() >= *m.opened + after;
+                }
+                if (due) {
+                    ::kill(child.pid(), SIGTERM);
+                    m.sent = true;
+                }
+            }
+        }
+
+        int ended_by_signal[2] = {0, 0};
+        std::string counts;
+        for (const Moment& m : moments) {
+            char when[32];
+            std::snprintf(when, sizeof when, "%s at %.1f", m.writing ? "writing" : "computing", m.fraction);
+            SCOPED_TRACE(when);
+            const Child& child = *m.run->child;
+            const std::string left = left_behind(m.run->folder, whole);
+            const bool by_signal = child.signal() == SIGTERM;
+            ASSERT_TRUE(by_signal || child.exit_code() == 0) << "exit " << child.exit_code() << ": " << child.err();
+            EXPECT_EQ(child.err(), "");
+            EXPECT_TRUE(left == "nothing" || left == "the whole table") << left;
+            if (!m.writing) {
+                EXPECT_TRUE(by_signal) << "ended while computing";
+                EXPECT_EQ(left, "nothing") << "ended while computing";
+            }
+            ended_by_signal[m.writing] += by_signal;
+            counts += std::string("\n  ") + when + ": " + (by_signal ? "ended by SIGTERM" : "ran to its end") +
+                      ", left " + left;
+        }
+        EXPECT_GE(ended_by_signal[1], 1) << "a run was still writing when signalled" << counts;
+        std::cout << file_system.what << " (computing " << computing << " s of processor time, writing "
+                  << writing.count() << " s):" << counts << "\n";
+    }
 }
 
 }  // namespace
