@@ -6,7 +6,8 @@
 # come through as they were. Run by user_files_test.sh, in a session of its own that
 # it ends; everything here stays inside the scratch folder it is given.
 set -euo pipefail
-copy=$1
+# The copy's real path, which the build must record whatever the way it is reached.
+copy=$(readlink -f -- "$1")
 scratch=$2
 sample_table=$3
 readme=$copy/README.md
@@ -64,6 +65,12 @@ run_command() {
   done
   kill "$pid"
   wait "$pid" 2>/dev/null || true
+  # Gone from the display too, or the next run could be taken for this one.
+  for _ in $(seq 50); do
+    DISPLAY=$display xdotool search --name '^Orvane_lite' >/dev/null 2>&1 || return 0
+    sleep 0.2
+  done
+  echo "the window of the run command, $how, stayed after its end"; exit 1
 }
 link_dir="$scratch/bin of mine"
 mkdir -- "$link_dir"

@@ -14,11 +14,11 @@ build=$(cd "$2" && pwd -P)
 sample_table=$3
 
 # Testing/ is ctest's own, written while it runs.
-snapshot() {
-  (cd "$build" && find . -path ./Testing -prune -o -printf '%p %y %s %T@\n' | LC_ALL=C sort)
-  grep '^CMAKE_BUILD_TYPE:' "$build/CMakeCache.txt" || echo "no build type"
-}
-before=$(snapshot)
+entries() { (cd "$build" && find . -path ./Testing -prune -o -printf "%p${1-}\n" | LC_ALL=C sort); }
+build_type() { sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt"; }
+names_before=$(entries)
+stats_before=$(entries ' %y %s %T@')
+type_before=$(build_type)
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/orvane_readme_commands_XXXXXX")
 # The commands run in a session of their own, which readme_commands.sh notes here.
@@ -70,10 +70,16 @@ setsid bash -c 'echo $$ > "$1/session"; shift; exec bash "$@"' session "$scratch
 wait $! || failed=1
 end_session
 
-after=$(snapshot)
-if [ "$after" != "$before" ]; then
-  echo "the build folder under test, $build, changed while the test ran:"
-  diff <(echo "$before") <(echo "$after") | sed -n '/^[<>]/p' | head -40
+if [ "$(build_type)" != "$type_before" ]; then
+  echo "the build type of $build changed while the test ran: '$type_before', now '$(build_type)'"; failed=1
+fi
+if [ "$(entries)" != "$names_before" ]; then
+  echo "names created (>) or removed (<) in $build while the test ran:"
+  diff <(echo "$names_before") <(entries) | sed -n '/^[<>]/p' | head -20
+  failed=1
+elif [ "$(entries ' %y %s %T@')" != "$stats_before" ]; then
+  echo "entries of $build written while the test ran:"
+  diff <(echo "$stats_before") <(entries ' %y %s %T@') | sed -n 's/^> //p' | head -20
   failed=1
 fi
 rm -rf -- "$scratch"
