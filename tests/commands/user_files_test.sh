@@ -1,76 +1,92 @@
 #!/usr/bin/env bash
-# A user's own files beside the program survive the README's commands: the run
-# command (it builds, makes the sample table when it is missing and starts the
-# program) and the command that makes the README's sample page. A file of the
-# user's that is already there is only looked at; a free name gets a file of this
-# test's own for the time of the test, removed at its end.
+# The README's commands leave a user's files alone, and this test leaves alone the
+# build folder it is run from: the commands run in a copy of the source tree, under
+# a path with a blank and an accented letter, with a build folder of the copy's own
+# (readme_commands.sh does that and checks the user's files there). The build folder
+# under test is only looked at: the same names, times and sizes, and the same build
+# type, before and after. Everything this test makes is in one scratch folder under
+# TMPDIR, removed at the end; should the test be killed (a ctest timeout runs no
+# trap), a watcher of its own ends what it started and removes the folder.
 set -euo pipefail
+here=$(dirname "$(readlink -f -- "${BASH_SOURCE[0]}")")
 src=$(cd "$1" && pwd -P)
 build=$(cd "$2" && pwd -P)
 sample_table=$3
-readme=$src/README.md
-# The commands build into the source tree's build folder; another build is not theirs.
-if [ "$build" != "$(cd "$src/build" 2>/dev/null && pwd -P)" ]; then
-  echo "the README's commands use $src/build, not $build: nothing to test here"
-  exit 77
-fi
 
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/orvane_user_files_XXXXXX")
-planted=()
-xvfb=
+# Testing/ is ctest's own, written while it runs.
+entries() { (cd "$build" && find . -path ./Testing -prune -o -printf "%p${1-}\n" | LC_ALL=C sort); }
+build_type() { sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt"; }
+names_before=$(entries)
+stats_before=$(entries ' %y %s %T@')
+type_before=$(build_type)
+
+parent=${TMPDIR:-/tmp}
+# With a quote in TMPDIR, CMake (3.25) misreads the compiler's link line and finds
+# none of the system's libraries: the copy could not be built under such a folder.
+case $parent in *[\'\"]*) parent=/tmp ;; esac
+scratch=$(mktemp -d "$parent/orvane_readme_commands_XXXXXX")
+# The commands run in a session of their own, which readme_commands.sh notes here.
+session_file=$scratch/session
+end_session() {
+  local sid p stat
+  sid=$(cat "$session_file" 2>/dev/null) || return 0
+  for _ in 1 2 3; do
+    for p in /proc/[0-9]*; do
+      stat=$(cat "$p/stat" 2>/dev/null) || continue
+      stat=${stat##*) }
+      # shellcheck disable=SC2086
+      set -- $stat
+      [ "$4" = "$sid" ] && kill -KILL "${p#/proc/}" 2>/dev/null
+    done
+    sleep 0.2
+  done
+  return 0
+}
 cleanup() {
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
-  for f in "${planted[@]}"; do rm -f -- "$f"; done
+  end_session
   rm -rf -- "$scratch"
 }
 trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM HUP
 
-# The names a careless command could write: the sample's table and page, the old
-# sample's names, and the results name of the README's first session.
-session_results=$(sed -n '/^## A first session/,/^## /p' "$readme" | grep -o '[Tt]ype `[^`]*`' | sed -n '7s/.*`\(.*\)`/\1/p')
-names=("$sample_table" results.txt beam.txt page.txt sample-run.png "$session_results.txt")
-state() { stat -c '%i %s %.9Y' -- "$1"; sha256sum -- "$1" | cut -d' ' -f1; }
-declare -A before
-for n in "${names[@]}"; do
-  f=$build/$n
-  if [ ! -e "$f" ]; then
-    printf 'a file of the user'"'"'s own: %s\r\n' "$n" > "$f"
-    planted+=("$f")
-  fi
-  before[$n]=$(state "$f")
-done
-ls -A "$build" > "$scratch/entries.before"
+# The watcher: detached, so that a kill of this test and its children misses it. It
+# waits for this process to end (its start time tells it from a later one of the
+# same id) and then does the cleanup that a killed test could not.
+start_time() { local s; s=$(cat "/proc/$1/stat" 2>/dev/null) || return 1; s=${s##*) }; set -- $s; echo "${20}"; }
+setsid -f bash -c "$(declare -f end_session start_time)"'
+  pid=$1 started=$2 scratch=$3 session_file=$3/session
+  while [ -d "$scratch" ] && [ "$(start_time "$pid")" = "$started" ] &&
+        [ "$(cut -d" " -f3 "/proc/$pid/stat" 2>/dev/null)" != Z ]; do
+    sleep 1
+  done
+  end_session
+  rm -rf -- "$scratch"' watcher "$$" "$(start_time $$)" "$scratch" </dev/null >/dev/null 2>&1
 
-# The run command, in a display of its own; the program is ended once its window shows.
-exec 9>"$scratch/display"
-Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-exec 9>&-
-for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
-printf '[general]\ndrivers = null\n' > "$scratch/alsoft.conf"
-(cd "$src" && DISPLAY=":$(cat "$scratch/display")" ALSOFT_CONF="$scratch/alsoft.conf" exec scripts/run.sh) \
-  > "$scratch/run.log" 2>&1 &
-run=$!
-if ! DISPLAY=":$(cat "$scratch/display")" timeout 120 xdotool search --sync --name '^Orvane_lite' >/dev/null; then
-  echo "the run command showed no window:"; cat "$scratch/run.log"; kill "$run" 2>/dev/null; exit 1
-fi
-kill "$run"
-wait "$run" 2>/dev/null || true
-
-# The sample command, as the README gives it.
-sample=$(grep -m1 '^    ORVANE_SAMPLE_DIR=' "$readme" | sed 's/^    //')
-[ -n "$sample" ] || { echo "no sample command in the README"; exit 1; }
-(cd "$src" && bash -c "$sample") > "$scratch/sample.log" 2>&1 || { echo "the sample command failed:"; tail -30 "$scratch/sample.log"; exit 1; }
+# The copy: the tree as it is, without its build folders.
+copy="$scratch/my antennas/projét"
+mkdir -p -- "$copy"
+find "$src" -mindepth 1 -maxdepth 1 ! -name 'build*' ! -name .git ! -path "$build" -exec cp -a -t "$copy" -- {} +
 
 failed=0
-for n in "${names[@]}"; do
-  if [ ! -e "$build/$n" ]; then echo "removed: $build/$n"; failed=1
-  elif [ "$(state "$build/$n")" != "${before[$n]}" ]; then echo "changed: $build/$n"; failed=1
-  fi
-done
-# Nothing new beside the program either (the build may rewrite its own files).
-ls -A "$build" > "$scratch/entries.after"
-new=$(comm -13 "$scratch/entries.before" "$scratch/entries.after")
-if [ -n "$new" ]; then echo "new beside the program:"; echo "$new"; failed=1; fi
-[ "$failed" = 0 ] && echo "the user's files in $build are as they were"
+setsid bash -c 'echo $$ > "$1/session"; shift; exec bash "$@"' session "$scratch" \
+  "$here/readme_commands.sh" "$copy" "$scratch" "$sample_table" &
+wait $! || failed=1
+end_session
+
+if [ "$(build_type)" != "$type_before" ]; then
+  echo "the build type of $build changed while the test ran: '$type_before', now '$(build_type)'"; failed=1
+fi
+if [ "$(entries)" != "$names_before" ]; then
+  echo "names created (>) or removed (<) in $build while the test ran:"
+  diff <(echo "$names_before") <(entries) | sed -n '/^[<>]/p' | head -20
+  failed=1
+elif [ "$(entries ' %y %s %T@')" != "$stats_before" ]; then
+  echo "entries of $build written while the test ran:"
+  diff <(echo "$stats_before") <(entries ' %y %s %T@') | sed -n 's/^> //p' | head -20
+  failed=1
+fi
+rm -rf -- "$scratch"
+if [ -e "$scratch" ]; then echo "cannot remove $scratch"; failed=1; fi
+[ "$failed" = 0 ] && echo "the build folder under test is as it was, and $scratch is gone"
 exit "$failed"
