@@ -208,6 +208,33 @@ TEST_F(RefusedThread, ADriverThatWaitsForItsRefusedThreadEndsTheStartWithinTheGu
     EXPECT_GE(took, 19s);
 }
 
+// A display that goes away under the running program ends it with a line of its
+// own and exit code 1. Xlib's own ending ran exit() under the feet of the
+// program's threads, which went on talking to the display meanwhile.
+TEST(LostDisplay, EndsTheProgramWithOneLineAndExitCodeOne) {
+    support::TempFolder dir{"orvane lost display é"};
+    wintest::Xvfb xvfb;
+    std::string error;
+    ASSERT_TRUE(xvfb.start(error)) << error;
+    ASSERT_TRUE(dir.write("alsoft.conf", WITH_DEVICE.alsoft_conf));
+    wintest::Child program;
+    ASSERT_TRUE(program.start({PROGRAM},
+                              {{"DISPLAY", xvfb.display()},
+                               {"ALSOFT_CONF", dir.file("alsoft.conf")},
+                               {"ALSOFT_LOGLEVEL", "0"}},
+                              dir.file("stderr.txt")))
+        << program.error();
+    {
+        wintest::XClient x(xvfb.display());
+        ASSERT_TRUE(x.ok());
+        ASSERT_NE(x.find_window(START_TITLE, 10000), 0u) << support::read_file(dir.file("stderr.txt"));
+    }
+    xvfb.stop();
+    EXPECT_EQ(program.wait_exit(5000), 1);
+    EXPECT_EQ(support::read_file(dir.file("stderr.txt")),
+              "orvane_lite: the connection to the X display \"" + xvfb.display() + "\" is lost\n");
+}
+
 // An X server started without -noreset resets when its last client leaves and
 // refuses connections for a moment. The program's look for a display was such a
 // client, and GLUT's connection came right after it left: about one start in ten

@@ -131,17 +131,20 @@ void Child::kill_now() {
     reaped_ = true;
 }
 
-Xvfb::~Xvfb() {
-    if (pid_ > 0) {
-        kill(pid_, SIGTERM);
-        int status = 0;
-        for (int i = 0; i < 200; ++i) {
-            if (waitpid(pid_, &status, WNOHANG) == pid_) return;
-            std::this_thread::sleep_for(10ms);
-        }
-        kill(pid_, SIGKILL);
-        waitpid(pid_, &status, 0);
+Xvfb::~Xvfb() { stop(); }
+
+void Xvfb::stop() {
+    if (pid_ <= 0) return;
+    const pid_t pid = pid_;
+    pid_ = -1;
+    kill(pid, SIGTERM);
+    int status = 0;
+    for (int i = 0; i < 200; ++i) {
+        if (waitpid(pid, &status, WNOHANG) == pid) return;
+        std::this_thread::sleep_for(10ms);
     }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
 }
 
 bool Xvfb::start(std::string& error, const XvfbOptions& options) {

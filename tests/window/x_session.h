@@ -53,6 +53,8 @@ class Xvfb {
 public:
     ~Xvfb();
     bool start(std::string& error, const XvfbOptions& options = {});
+    // Ends the server, and with it every client's connection.
+    void stop();
     std::string display() const { return display_; }
 
 private:
