@@ -235,6 +235,29 @@ TEST(LostDisplay, EndsTheProgramWithOneLineAndExitCodeOne) {
               "orvane_lite: the connection to the X display \"" + xvfb.display() + "\" is lost\n");
 }
 
+// GLUT ends the start when the display cannot give it what it needs, here a
+// screen of 256 colours without OpenGL: its one line, through the program's own
+// exit, and nothing after it.
+TEST(GlutRefusal, EndsTheStartWithGlutsLineAndExitCodeOne) {
+    support::TempFolder dir{"orvane glut refusal é"};
+    wintest::XvfbOptions eight_bits;
+    eight_bits.screen = "800x600x8";
+    wintest::Xvfb xvfb;
+    std::string error;
+    ASSERT_TRUE(xvfb.start(error, eight_bits)) << error;
+    ASSERT_TRUE(dir.write("alsoft.conf", WITH_DEVICE.alsoft_conf));
+    wintest::Child program;
+    ASSERT_TRUE(program.start({PROGRAM},
+                              {{"DISPLAY", xvfb.display()},
+                               {"ALSOFT_CONF", dir.file("alsoft.conf")},
+                               {"ALSOFT_LOGLEVEL", "0"}},
+                              dir.file("stderr.txt")))
+        << program.error();
+    EXPECT_EQ(program.wait_exit(5000), 1);
+    EXPECT_EQ(support::read_file(dir.file("stderr.txt")),
+              "freeglut (orvane_lite): OpenGL GLX extension not supported by display '" + xvfb.display() + "'\n");
+}
+
 // An X server started without -noreset resets when its last client leaves and
 // refuses connections for a moment. The program's look for a display was such a
 // client, and GLUT's connection came right after it left: about one start in ten
@@ -253,7 +276,11 @@ TEST(BareServer, EveryStartGetsTheDisplay) {
         for (int i = 0; i < STARTS_EACH; ++i) {
             wintest::Xvfb xvfb;
             std::string error;
-            if (!xvfb.start(error, {false, {"-audit", "2"}, log})) {
+            wintest::XvfbOptions bare;
+            bare.noreset = false;
+            bare.more_arguments = {"-audit", "2"};
+            bare.log_path = log;
+            if (!xvfb.start(error, bare)) {
                 failures[worker].push_back("server: " + error);
                 return;
             }

@@ -157,7 +157,7 @@ bool Xvfb::start(std::string& error, const XvfbOptions& options) {
     }
     // Made before the fork: the child only execs.
     const std::string fd = std::to_string(fds[1]);
-    std::vector<std::string> args{"Xvfb", "-displayfd", fd, "-screen", "0", "1600x1000x24", "-nolisten", "tcp"};
+    std::vector<std::string> args{"Xvfb", "-displayfd", fd, "-screen", "0", options.screen, "-nolisten", "tcp"};
     if (options.noreset) args.push_back("-noreset");
     args.insert(args.end(), options.more_arguments.begin(), options.more_arguments.end());
     std::vector<char*> argv;

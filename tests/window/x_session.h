@@ -44,6 +44,7 @@ struct XvfbOptions {
     // Without it the server resets whenever its last client leaves, and for a
     // moment refuses new connections: as a server started with no options does.
     bool noreset = true;
+    std::string screen = "1600x1000x24";      // width x height x depth
     std::vector<std::string> more_arguments;  // e.g. {"-audit", "2"}
     std::string log_path;                     // the server's stderr; none when empty
 };
