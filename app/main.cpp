@@ -39,9 +39,9 @@ std::string program_folder() {
     return slash == 0 ? "/" : p.substr(0, slash);
 }
 
-// Called from the handler of what a thread's start threw. The window is there but
-// has shown nothing yet; the process ends at once, because a thread already
-// started may be at work.
+// Called from the handler of what a thread's start threw. The window is there,
+// still black; the process ends at once, because a thread already started may be
+// at work.
 [[noreturn]] void cannot_start_thread() {
     std::string why;
     try {
