@@ -2,12 +2,12 @@
 // on its own thread, the housekeeping thread that draws frames, and the window
 // on the main thread.
 #include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <climits>
 #include <csignal>
 #include <cstdio>
-#include <latch>
 #include <new>
 #include <string>
 #include <system_error>
@@ -39,9 +39,9 @@ std::string program_folder() {
     return slash == 0 ? "/" : p.substr(0, slash);
 }
 
-// Called from the handler of what a thread's start threw. Threads start before the
-// window, so this is the whole story the user gets; the process ends at once,
-// because a thread already started may wait at the gate below.
+// Called from the handler of what a thread's start threw. The window is there,
+// still black; the process ends at once, because a thread already started may be
+// at work.
 [[noreturn]] void cannot_start_thread() {
     std::string why;
     try {
@@ -63,10 +63,34 @@ host::sound::OpenAlSink open_sound() {
     }
 }
 
-// The calculator's first steps clear the screen, name the window and pause: they
-// must not begin before there is a window to see them. Static, so that no end of
-// main's frame can take it from under a thread that still waits.
-std::latch window_shown{1};
+// A graphics driver refused a thread of its own may wait for it at the first frame
+// for ever (llvmpipe does, when the user has set its number of threads). Nothing of
+// the program runs yet, so a signal is the only way out; the limit is far beyond
+// what the first frame takes even on a slow, busy machine.
+constexpr unsigned FIRST_FRAME_LIMIT_S = 20;
+
+extern "C" void first_frame_overdue(int) {
+    static const char line[] =
+        "orvane_lite: cannot start: the graphics driver did not draw the window's first frame within 20 s "
+        "(the system may be short of threads)\n";
+    static_assert(FIRST_FRAME_LIMIT_S == 20, "the line names the limit");
+    const ssize_t written = write(STDERR_FILENO, line, sizeof line - 1);
+    static_cast<void>(written);  // nothing more can be done about a failed write here
+    _exit(1);
+}
+
+void guard_first_frame(bool on) {
+    struct sigaction action {};
+    action.sa_handler = on ? first_frame_overdue : SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    if (on) {
+        sigaction(SIGALRM, &action, nullptr);
+        alarm(FIRST_FRAME_LIMIT_S);
+    } else {
+        alarm(0);
+        sigaction(SIGALRM, &action, nullptr);
+    }
+}
 
 void run_calculator(host::Host& host) {
     pthread_setname_np(pthread_self(), "calculator");
@@ -95,7 +119,8 @@ int main() {
         fail("cannot start without the VGA console font: " + error);
         return 1;
     }
-    if (!host::window::display_available(error)) {
+    host::window::DisplayConnection display;
+    if (!display.open(error)) {
         fail(error);
         return 1;
     }
@@ -106,12 +131,20 @@ int main() {
         return 1;
     }
 
-    host::RealClock clock;
-    // Every thread of the program starts before the window is made: a thread the
-    // system refuses is then a line on stderr and exit code 1, not a window that
-    // shows and stops.
-    host::sound::OpenAlSink sound = open_sound();
+    // The window, and with it the graphics driver's threads, comes before every
+    // thread of the program: on a system short of threads it is then the program's
+    // own start that is refused, which ends with a line on stderr and exit code 1.
+    // The driver could not report it, and might wait for its thread for ever.
+    host::window::FrameExchange frames;
     host::window::WindowMessageBoxes boxes;
+    host::window::Window window(boxes, frames);
+    guard_first_frame(true);
+    window.create(host::window::UNTITLED);
+    guard_first_frame(false);
+    display.close();
+
+    host::RealClock clock;
+    host::sound::OpenAlSink sound = open_sound();
     host::Host host(clock, sound, boxes);
     host.set_program_folder(folder);
 
@@ -124,23 +157,16 @@ int main() {
         host::window::quick_exit_process(code);
     });
 
-    host::window::FrameExchange frames;
     host::window::Housekeeping housekeeping(host, boxes, *font, frames, shutdown);
     try {
         housekeeping.start();
-        std::thread([&host] {
-            window_shown.wait();
-            run_calculator(host);
-        }).detach();
+        std::thread([&host] { run_calculator(host); }).detach();
     } catch (...) {
         sound.close();
         cannot_start_thread();
     }
 
-    host::window::Window window(host, boxes, frames);
-    window.create(host.snapshot().title);
-    window_shown.count_down();
-    window.run();
+    window.run(host);
     // The window is gone: from here on nothing touches GLUT. No more frames
     // either (should the exit request already be under way, this waits for it).
     housekeeping.stop();

@@ -29,8 +29,7 @@ public:
     Housekeeping(const Housekeeping&) = delete;
     Housekeeping& operator=(const Housekeeping&) = delete;
 
-    // Needs no window: frames wait in the exchange until one takes them, so the
-    // thread can start before the window (and a refusal of it come first). Throws
+    // Needs no window: frames wait in the exchange until one takes them. Throws
     // what std::thread throws.
     void start();
     void stop();  // joins the thread

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <vector>
 
 #include "host/window/keymap.h"
 #include "host/window/placement.h"
@@ -44,7 +46,9 @@ void make_texture(GLuint& name) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, TEXTURE_WIDTH, TEXTURE_HEIGHT, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    // Black from the start: the first frame is drawn before the calculator has written anything.
+    const std::vector<unsigned char> black(static_cast<size_t>(TEXTURE_WIDTH) * TEXTURE_HEIGHT * 4, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, TEXTURE_WIDTH, TEXTURE_HEIGHT, 0, GL_RGBA, GL_UNSIGNED_BYTE, black.data());
 }
 
 // Draws the 640x400 corner of `texture` into the rectangle; `flip` when the
@@ -186,13 +190,26 @@ void on_close() { g.window_gone = true; }
 
 }  // namespace
 
-Window::Window(host::Host& host, WindowMessageBoxes& boxes, FrameExchange& frames) {
-    g.host = &host;
+void glut_fatal_error(const char* format, va_list arguments) {
+    std::fputs("freeglut (orvane_lite): ", stderr);
+    std::vfprintf(stderr, format, arguments);
+    std::fputc('\n', stderr);
+    quick_exit_process(1);
+}
+
+Window::Window(WindowMessageBoxes& boxes, FrameExchange& frames) {
     g.boxes = &boxes;
     g.frames = &frames;
 }
 
 void Window::create(const std::string& title) {
+    glutInitErrorFunc(glut_fatal_error);
+    end_process_when_display_lost();
+    // llvmpipe, Mesa's software renderer, starts a rasterizer thread per core with
+    // the context, and when the system refuses one of them it still waits for all
+    // of them at the first frame: for ever. The program's one texture is small
+    // enough to be drawn on the calling thread. The user's own choice stands.
+    setenv("LP_NUM_THREADS", "0", 0);
     // GLUT would take options from the command line; the program has none.
     int argc = 1;
     char name[] = "orvane_lite";
@@ -224,9 +241,14 @@ void Window::create(const std::string& title) {
     glutMouseFunc(on_mouse);
     glutCloseFunc(on_close);
     look_in(DRAW_PERIOD_MS);
+    // A first frame drawn and shown to the end: a driver that starts threads when
+    // it first draws has them now, before any thread of the program takes the room.
+    on_display();
+    glFinish();
 }
 
-void Window::run() {
+void Window::run(host::Host& host) {
+    g.host = &host;
     glutMainLoop();
     g.window_gone = true;
 }

@@ -1004,8 +1004,8 @@ TEST(RealProgramWithout, TheFontSaysSoAndEndsWithOne) {
     ASSERT_TRUE(probe.start({"/usr/bin/unshare", "-m", "/bin/sh", "-c", "mount -t tmpfs none " + fonts}, {}, ""));
     if (probe.wait_exit(5000) != 0) GTEST_SKIP() << "no private mounts here (needs root)";
     Child c;
-    ASSERT_TRUE(c.start({"/usr/bin/unshare", "-m", "/bin/sh", "-c",
-                         "mount -t tmpfs none " + fonts + " && exec " + PROGRAM},
+    ASSERT_TRUE(c.start({"/usr/bin/unshare", "-m", "/bin/sh", "-c", "mount -t tmpfs none \"$1\" && exec \"$2\"", "sh",
+                         fonts, PROGRAM},
                         {{"DISPLAY", ":4077"}}, dir.file("err.txt")));
     EXPECT_EQ(c.wait_exit(5000), 1);
     const std::string err = support::read_file(dir.file("err.txt"));

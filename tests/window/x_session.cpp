@@ -10,7 +10,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -49,18 +51,32 @@ Child::~Child() {
 
 bool Child::start(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
                   const std::string& stderr_path) {
+    error_.clear();
     std::vector<std::string> envs = merged_environment(env);
     std::vector<char*> cargv, cenv;
     for (const auto& a : argv) cargv.push_back(const_cast<char*>(a.c_str()));
     cargv.push_back(nullptr);
     for (const auto& e : envs) cenv.push_back(const_cast<char*>(e.c_str()));
     cenv.push_back(nullptr);
+    const char* err_path = stderr_path.empty() ? "/dev/null" : stderr_path.c_str();
+    // The child reports a failed exec through this pipe; a successful one closes it.
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) {
+        error_ = std::string("pipe: ") + std::strerror(errno);
+        return false;
+    }
     pid_ = fork();
-    if (pid_ < 0) return false;
+    if (pid_ < 0) {
+        error_ = std::string("fork: ") + std::strerror(errno);
+        close(report[0]);
+        close(report[1]);
+        return false;
+    }
     if (pid_ == 0) {
         // A test that dies must not leave its program running.
         prctl(PR_SET_PDEATHSIG, SIGKILL);
-        const int err = open(stderr_path.empty() ? "/dev/null" : stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        close(report[0]);
+        const int err = open(err_path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int null = open("/dev/null", O_RDWR);
         if (err >= 0) dup2(err, 2);
         if (null >= 0) {
@@ -68,9 +84,26 @@ bool Child::start(const std::vector<std::string>& argv, const std::map<std::stri
             dup2(null, 1);
         }
         execve(cargv[0], cargv.data(), cenv.data());
+        const int why = errno;
+        const ssize_t sent = write(report[1], &why, sizeof why);
+        static_cast<void>(sent);
         _exit(127);
     }
+    close(report[1]);
+    int why = 0;
+    ssize_t got = 0;
+    do {
+        got = read(report[0], &why, sizeof why);
+    } while (got < 0 && errno == EINTR);
+    close(report[0]);
     reaped_ = false;
+    if (got == static_cast<ssize_t>(sizeof why)) {
+        waitpid(pid_, &status_, 0);
+        reaped_ = true;
+        error_ = "cannot run " + argv[0] + ": " + std::strerror(why);
+        std::fprintf(stderr, "%s\n", error_.c_str());
+        return false;
+    }
     return true;
 }
 
@@ -98,42 +131,58 @@ void Child::kill_now() {
     reaped_ = true;
 }
 
-Xvfb::~Xvfb() {
-    if (pid_ > 0) {
-        kill(pid_, SIGTERM);
-        int status = 0;
-        for (int i = 0; i < 200; ++i) {
-            if (waitpid(pid_, &status, WNOHANG) == pid_) return;
-            std::this_thread::sleep_for(10ms);
-        }
-        kill(pid_, SIGKILL);
-        waitpid(pid_, &status, 0);
+Xvfb::~Xvfb() { stop(); }
+
+void Xvfb::stop() {
+    if (pid_ <= 0) return;
+    const pid_t pid = pid_;
+    pid_ = -1;
+    kill(pid, SIGTERM);
+    int status = 0;
+    for (int i = 0; i < 200; ++i) {
+        if (waitpid(pid, &status, WNOHANG) == pid) return;
+        std::this_thread::sleep_for(10ms);
     }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
 }
 
-bool Xvfb::start(std::string& error) {
+bool Xvfb::start(std::string& error, const XvfbOptions& options) {
     int fds[2];
-    if (pipe(fds) != 0) {
+    // Close-on-exec, so that no other child started meanwhile keeps the pipe open;
+    // the server's own end is opened up again in its child.
+    if (pipe2(fds, O_CLOEXEC) != 0) {
         error = "pipe failed";
         return false;
     }
+    // Made before the fork: the child only execs.
+    const std::string fd = std::to_string(fds[1]);
+    std::vector<std::string> args{"Xvfb", "-displayfd", fd, "-screen", "0", options.screen, "-nolisten", "tcp"};
+    if (options.noreset) args.push_back("-noreset");
+    args.insert(args.end(), options.more_arguments.begin(), options.more_arguments.end());
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const char* log = options.log_path.empty() ? "/dev/null" : options.log_path.c_str();
     pid_ = fork();
     if (pid_ < 0) {
         error = "fork failed";
+        close(fds[0]);
+        close(fds[1]);
         return false;
     }
     if (pid_ == 0) {
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         close(fds[0]);
+        fcntl(fds[1], F_SETFD, 0);
         const int null = open("/dev/null", O_RDWR);
+        const int err = open(log, O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (null >= 0) {
             dup2(null, 0);
             dup2(null, 1);
-            dup2(null, 2);
         }
-        const std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1000x24", "-nolisten", "tcp",
-               "-noreset", static_cast<char*>(nullptr));
+        if (err >= 0) dup2(err, 2);
+        execvp("Xvfb", argv.data());
         _exit(127);
     }
     close(fds[1]);

@@ -22,8 +22,11 @@ public:
     Child& operator=(const Child&) = delete;
 
     // argv[0] is the program path; `env` is added to (or replaces in) this process's environment.
+    // False when the program could not be run at all (no such file, not executable):
+    // then error() says why, and so does a line on this process's stderr.
     bool start(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
                const std::string& stderr_path);
+    const std::string& error() const { return error_; }
     // The exit code, -1 when it did not end within the time, 128 + n when killed by signal n.
     int wait_exit(int timeout_ms);
     bool running();
@@ -34,13 +37,25 @@ private:
     pid_t pid_ = -1;
     int status_ = 0;
     bool reaped_ = false;
+    std::string error_;
+};
+
+struct XvfbOptions {
+    // Without it the server resets whenever its last client leaves, and for a
+    // moment refuses new connections: as a server started with no options does.
+    bool noreset = true;
+    std::string screen = "1600x1000x24";      // width x height x depth
+    std::vector<std::string> more_arguments;  // e.g. {"-audit", "2"}
+    std::string log_path;                     // the server's stderr; none when empty
 };
 
 // An X server of its own: display number chosen by the server itself (-displayfd).
 class Xvfb {
 public:
     ~Xvfb();
-    bool start(std::string& error);
+    bool start(std::string& error, const XvfbOptions& options = {});
+    // Ends the server, and with it every client's connection.
+    void stop();
     std::string display() const { return display_; }
 
 private:
