@@ -119,15 +119,36 @@ TEST(SameResultsName, TwoCopiesSavingAtOnceLeaveOneWholeRun) {
     EXPECT_EQ(mixed, 0);
 }
 
+// A results file of another copy, which holds its lock on it until released.
+class HeldFile {
+public:
+    static constexpr const char* THEIRS = "the results of another copy\r\n";
+
+    HeldFile(const TempFolder& folder, const std::string& name) {
+        if (!folder.write(name, THEIRS)) return;
+        fd_ = ::open(folder.file(name).c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0) release();
+    }
+    ~HeldFile() { release(); }
+    HeldFile(const HeldFile&) = delete;
+    HeldFile& operator=(const HeldFile&) = delete;
+
+    bool locked() const { return fd_ >= 0; }
+    void release() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_ = -1;
+};
+
 // Someone else holds the file for longer than the program waits: the message, the
 // other's file as it was, and once it is free, the name saves.
 TEST(SameResultsName, AFileHeldBeyondTheWaitGivesTheMessageAndStaysAsItWas) {
     TempFolder folder;
-    const std::string theirs = "the results of another copy\r\n";
-    ASSERT_TRUE(folder.write("held.txt", theirs));
-    const int holder = ::open(folder.file("held.txt").c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(holder, 0);
-    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    HeldFile held(folder, "held.txt");
+    ASSERT_TRUE(held.locked());
 
     support::HeadlessRun run(folder.path());
     start_at_file_name(run);
@@ -140,9 +161,9 @@ TEST(SameResultsName, AFileHeldBeyondTheWaitGivesTheMessageAndStaysAsItWas) {
     EXPECT_EQ(run.row_trimmed(row + 2), " Press any key to continue!");
     EXPECT_GE(waited, 1900ms) << "the program waits a moment for the file";
     EXPECT_LT(waited, 5s);
-    EXPECT_EQ(read_file(folder.file("held.txt")), theirs);
+    EXPECT_EQ(read_file(folder.file("held.txt")), HeldFile::THEIRS);
 
-    ::close(holder);
+    held.release();
     key(run);
     answer(run, "held");
     ASSERT_TRUE(run.ended()) << screen(run);
@@ -154,11 +175,8 @@ TEST(SameResultsName, AFileHeldBeyondTheWaitGivesTheMessageAndStaysAsItWas) {
 // the wait would have run out, and the other's file is as it was.
 TEST(SameResultsName, ACloseDuringTheWaitEndsTheRunAtOnce) {
     TempFolder folder;
-    const std::string theirs = "the results of another copy\r\n";
-    ASSERT_TRUE(folder.write("held.txt", theirs));
-    const int holder = ::open(folder.file("held.txt").c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(holder, 0);
-    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    HeldFile held(folder, "held.txt");
+    ASSERT_TRUE(held.locked());
 
     support::HeadlessRun run(folder.path());
     start_at_file_name(run);
@@ -170,8 +188,7 @@ TEST(SameResultsName, ACloseDuringTheWaitEndsTheRunAtOnce) {
     EXPECT_LT(std::chrono::steady_clock::now() - asked, 1s) << "the whole wait is 2 s";
     EXPECT_TRUE(run.ended());
     EXPECT_EQ(find_row(run, HELD_MESSAGE), 0) << screen(run);
-    EXPECT_EQ(read_file(folder.file("held.txt")), theirs);
-    ::close(holder);
+    EXPECT_EQ(read_file(folder.file("held.txt")), HeldFile::THEIRS);
 }
 
 }  // namespace

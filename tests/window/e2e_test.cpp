@@ -20,12 +20,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "host/window/psf_font.h"
 #include "screen_reader.h"
 #include "tests/support/expected_results.h"
 #include "tests/support/headless.h"
 #include "tests/support/table_writer.h"
 #include "tests/support/temp_folder.h"
+#include "real_program.h"
 #include "x_session.h"
 
 namespace {
@@ -35,103 +35,13 @@ using wintest::Child;
 using wintest::ReadCell;
 
 const std::string PROGRAM = ORVANE_PROGRAM;
-const std::string START_TITLE = "Orvane_lite v1.56: G/T computed with noise sphere rotation";
-const std::string SKY_PROMPT = " Enter   Sky Temperature (K)? ";
+using wintest::SKY_PROMPT;
+using wintest::START_TITLE;
 
 using support::TempFolder;
 
-const host::window::Font& font() {
-    static const host::window::Font f = [] {
-        std::string error;
-        auto loaded = host::window::load_psf_file(host::window::DEFAULT_FONT_PATH, error);
-        if (!loaded) throw std::runtime_error(error);
-        return *loaded;
-    }();
-    return f;
-}
-
-class RealProgram : public ::testing::Test {
-protected:
-    TempFolder dir{"orvane_e2e"};
-    // The program takes relative names from its own folder, so every run uses a copy
-    // of it in a folder of the test's: nothing a run saves can land beside the built
-    // program, where a user's own files may be.
-    const std::string program_folder = dir.file("program");
-    const std::string program_file = program_folder + "/orvane_lite";
-    wintest::Xvfb xvfb;
-    std::unique_ptr<wintest::XClient> x;
-    Child program;
-    unsigned long window = 0;
-
-    void SetUp() override {
-        std::filesystem::create_directory(program_folder);
-        std::filesystem::copy_file(PROGRAM, program_file);
-        std::string error;
-        ASSERT_TRUE(xvfb.start(error)) << error;
-        x = std::make_unique<wintest::XClient>(xvfb.display());
-        ASSERT_TRUE(x->ok());
-        // Keep the audio quiet and away from the machine's devices unless a test says otherwise.
-        dir.write("alsoft.conf", "[general]\ndrivers = null\n");
-    }
-
-    std::map<std::string, std::string> environment(const std::string& alsoft_conf = "") {
-        std::map<std::string, std::string> env;
-        env["DISPLAY"] = xvfb.display();
-        env["ALSOFT_CONF"] = alsoft_conf.empty() ? dir.file("alsoft.conf") : alsoft_conf;
-        env["ALSOFT_LOGLEVEL"] = "0";
-        return env;
-    }
-
-    void start(const std::string& alsoft_conf = "") {
-        ASSERT_TRUE(program.start({program_file}, environment(alsoft_conf), dir.file("stderr.txt")));
-        window = x->find_window(START_TITLE, 10000);
-        ASSERT_NE(window, 0u) << "no window titled \"" << START_TITLE << "\"; stderr: " << stderr_text();
-    }
-
-    std::string stderr_text() { return support::read_file(dir.file("stderr.txt")); }
-
-    std::vector<ReadCell> screen() {
-        wintest::Picture p;
-        if (!x->capture(window, p) || p.width < 640 || p.height < 400) return {};
-        return wintest::read_screen(font(), [&](int px, int py) { return p.at(px, py); });
-    }
-
-    // Polls the window until `ready` holds for what it shows.
-    std::vector<ReadCell> wait_for(const std::function<bool(const std::vector<ReadCell>&)>& ready,
-                                   std::chrono::milliseconds timeout = 10s) {
-        const auto end = std::chrono::steady_clock::now() + timeout;
-        std::vector<ReadCell> s;
-        while (std::chrono::steady_clock::now() < end) {
-            s = screen();
-            if (!s.empty() && ready(s)) return s;
-            std::this_thread::sleep_for(50ms);
-        }
-        ADD_FAILURE() << "the screen never got there; it shows:\n" << (s.empty() ? "(nothing)" : wintest::screen_dump(s));
-        return s;
-    }
-
-    static std::function<bool(const std::vector<ReadCell>&)> row_starts(int row, const std::string& text) {
-        return [=](const std::vector<ReadCell>& s) { return wintest::row_text(s, row).rfind(text, 0) == 0; };
-    }
-
-    void type(const std::string& text) {
-        ASSERT_TRUE(wintest::xdotool(xvfb.display(), {"windowfocus", "--sync", std::to_string(window), "type",
-                                                      "--delay", "30", "--", text}));
-    }
-    void key(const std::string& name) {
-        ASSERT_TRUE(wintest::xdotool(xvfb.display(), {"windowfocus", "--sync", std::to_string(window), "key", name}));
-    }
-
-    // Answers the two temperatures and the table's name, each once its prompt shows.
-    void answer_first_prompts(const std::string& t_sky, const std::string& t_earth, const std::string& table) {
-        wait_for(row_starts(4, SKY_PROMPT));
-        type(t_sky + "\r");
-        wait_for(row_starts(5, " Enter Earth Temperature (K)? "));
-        type(t_earth + "\r");
-        wait_for(row_starts(7, " Enter FFTab's file name"));
-        type(table + "\r");
-    }
-};
+using wintest::font;
+using wintest::RealProgram;
 
 TEST_F(RealProgram, OpensItsWindowAtTheTopLeftWithTheStartTitle) {
     start();

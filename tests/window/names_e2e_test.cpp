@@ -10,21 +10,18 @@
 #include <set>
 #include <thread>
 
-#include "host/window/psf_font.h"
+#include "real_program.h"
 #include "screen_reader.h"
 #include "tests/support/expected_results.h"
 #include "tests/support/headless.h"
 #include "tests/support/table_writer.h"
 #include "tests/support/temp_folder.h"
-#include "x_session.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using wintest::ReadCell;
-using Screen = std::vector<ReadCell>;
+using wintest::Screen;
 
-const std::string START_TITLE = "Orvane_lite v1.56: G/T computed with noise sphere rotation";
 const std::string TABLE_PROMPT = " Enter FFTab's file name  _ _ _ .txt? ";
 const std::string NAME_PROMPT = " Enter file name for Output? ";
 
@@ -37,16 +34,6 @@ const std::string RESULTS_TYPED = "r\xc3\xa9sultat \xc3\xa9";
 const std::string RESULTS_KEYS = "r\xe9sultat \xe9";
 const std::string RESULTS_ON_DISK = "r\xc3\xa9sultat \xc3\xa9.txt";
 
-const host::window::Font& font() {
-    static const host::window::Font f = [] {
-        std::string error;
-        auto loaded = host::window::load_psf_file(host::window::DEFAULT_FONT_PATH, error);
-        if (!loaded) throw std::runtime_error(error);
-        return *loaded;
-    }();
-    return f;
-}
-
 int row_starting(const Screen& s, const std::string& text) {
     for (int r = 1; r <= 25; ++r)
         if (wintest::row_text(s, r).rfind(text, 0) == 0) return r;
@@ -56,66 +43,20 @@ int row_starting(const Screen& s, const std::string& text) {
 // A beam that tilts with alpha, so that the rows of the file differ.
 double beam(int /*azimuth*/, int elevation) { return elevation > 30 ? 6.0 : -6.0; }
 
-class AccentedNames : public ::testing::Test {
+class AccentedNames : public wintest::RealProgram {
 protected:
     // The program's folder has a blank and an accent of its own: the name typed
     // is converted, the folder the system gives is not.
-    support::TempFolder dir{"orvane names"};
-    const std::string program_folder = dir.file("my antennas/proj\xc3\xa9t");
-    const std::string program_file = program_folder + "/orvane_lite";
-    wintest::Xvfb xvfb;
-    std::unique_ptr<wintest::XClient> x;
-    wintest::Child program;
-    unsigned long window = 0;
-
-    void SetUp() override {
-        std::filesystem::create_directories(program_folder);
-        std::filesystem::copy_file(ORVANE_PROGRAM, program_file);
-        std::string error;
-        ASSERT_TRUE(xvfb.start(error)) << error;
-        x = std::make_unique<wintest::XClient>(xvfb.display());
-        ASSERT_TRUE(x->ok());
-        ASSERT_TRUE(dir.write("alsoft.conf", "[general]\ndrivers = null\n"));
-    }
+    AccentedNames() : RealProgram("my antennas/proj\xc3\xa9t") {}
 
     void start() {
-        const std::map<std::string, std::string> env{
-            {"DISPLAY", xvfb.display()}, {"ALSOFT_CONF", dir.file("alsoft.conf")}, {"ALSOFT_LOGLEVEL", "0"}};
-        ASSERT_TRUE(program.start({program_file}, env, dir.file("stderr.txt")));
-        window = x->find_window(START_TITLE, 10000);
-        ASSERT_NE(window, 0u) << support::read_file(dir.file("stderr.txt"));
+        RealProgram::start();
         // Keys of their own for the accent, or xdotool's borrowed key may be read as another.
         ASSERT_TRUE(x->add_keysyms({"eacute"}));
     }
 
-    Screen screen() {
-        wintest::Picture p;
-        if (!x->capture(window, p) || p.width < 640 || p.height < 400) return {};
-        return wintest::read_screen(font(), [&](int px, int py) { return p.at(px, py); });
-    }
-
-    Screen wait_for(const std::function<bool(const Screen&)>& ready, std::chrono::milliseconds timeout = 30s) {
-        const auto end = std::chrono::steady_clock::now() + timeout;
-        Screen s;
-        while (std::chrono::steady_clock::now() < end) {
-            s = screen();
-            if (!s.empty() && ready(s)) return s;
-            std::this_thread::sleep_for(50ms);
-        }
-        ADD_FAILURE() << "the screen never got there; it shows:\n" << (s.empty() ? "(nothing)" : wintest::screen_dump(s));
-        return s;
-    }
-
     Screen wait_for_row(const std::string& text) {
-        return wait_for([&](const Screen& s) { return row_starting(s, text) != 0; });
-    }
-
-    void type(const std::string& text) {
-        ASSERT_TRUE(wintest::xdotool(xvfb.display(), {"windowfocus", "--sync", std::to_string(window), "type",
-                                                      "--delay", "30", "--", text}));
-    }
-    void key(const std::string& name) {
-        ASSERT_TRUE(wintest::xdotool(xvfb.display(), {"windowfocus", "--sync", std::to_string(window), "key", name}));
+        return wait_for([&](const Screen& s) { return row_starting(s, text) != 0; }, 30s);
     }
 
     // Types a name at its prompt and checks, before Enter, that the screen shows the keys' bytes.
@@ -160,7 +101,8 @@ TEST_F(AccentedNames, ATableUnderAUtf8NameOpensAndTheResultsNameIsSavedInUtf8) {
     type_name(TABLE_PROMPT, TABLE_TYPED, TABLE_KEYS);
     wait_for_row(" Alpha is antenna tilting angle in degrees.");
     type("1\r");
-    wait_for([](const Screen& s) { return wintest::row_text(s, 25).rfind(" Press any key to continue!", 0) == 0; });
+    wait_for([](const Screen& s) { return wintest::row_text(s, 25).rfind(" Press any key to continue!", 0) == 0; },
+             30s);
     key("space");
     wait_for_row(" Enter another range of alpha for computation (Y/N)?");
     type("n\r");

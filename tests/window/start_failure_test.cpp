@@ -208,6 +208,14 @@ TEST_F(RefusedThread, ADriverThatWaitsForItsRefusedThreadEndsTheStartWithinTheGu
     EXPECT_GE(took, 19s);
 }
 
+// The program on `xvfb`, with the audio device, its stderr in the folder's stderr.txt.
+bool start_on(const wintest::Xvfb& xvfb, const support::TempFolder& dir, wintest::Child& program) {
+    return dir.write("alsoft.conf", WITH_DEVICE.alsoft_conf) &&
+           program.start({PROGRAM},
+                         {{"DISPLAY", xvfb.display()}, {"ALSOFT_CONF", dir.file("alsoft.conf")}, {"ALSOFT_LOGLEVEL", "0"}},
+                         dir.file("stderr.txt"));
+}
+
 // A display that goes away under the running program ends it with a line of its
 // own and exit code 1. Xlib's own ending ran exit() under the feet of the
 // program's threads, which went on talking to the display meanwhile.
@@ -216,14 +224,8 @@ TEST(LostDisplay, EndsTheProgramWithOneLineAndExitCodeOne) {
     wintest::Xvfb xvfb;
     std::string error;
     ASSERT_TRUE(xvfb.start(error)) << error;
-    ASSERT_TRUE(dir.write("alsoft.conf", WITH_DEVICE.alsoft_conf));
     wintest::Child program;
-    ASSERT_TRUE(program.start({PROGRAM},
-                              {{"DISPLAY", xvfb.display()},
-                               {"ALSOFT_CONF", dir.file("alsoft.conf")},
-                               {"ALSOFT_LOGLEVEL", "0"}},
-                              dir.file("stderr.txt")))
-        << program.error();
+    ASSERT_TRUE(start_on(xvfb, dir, program)) << program.error();
     {
         wintest::XClient x(xvfb.display());
         ASSERT_TRUE(x.ok());
@@ -245,14 +247,8 @@ TEST(GlutRefusal, EndsTheStartWithGlutsLineAndExitCodeOne) {
     wintest::Xvfb xvfb;
     std::string error;
     ASSERT_TRUE(xvfb.start(error, eight_bits)) << error;
-    ASSERT_TRUE(dir.write("alsoft.conf", WITH_DEVICE.alsoft_conf));
     wintest::Child program;
-    ASSERT_TRUE(program.start({PROGRAM},
-                              {{"DISPLAY", xvfb.display()},
-                               {"ALSOFT_CONF", dir.file("alsoft.conf")},
-                               {"ALSOFT_LOGLEVEL", "0"}},
-                              dir.file("stderr.txt")))
-        << program.error();
+    ASSERT_TRUE(start_on(xvfb, dir, program)) << program.error();
     EXPECT_EQ(program.wait_exit(5000), 1);
     EXPECT_EQ(support::read_file(dir.file("stderr.txt")),
               "freeglut (orvane_lite): OpenGL GLX extension not supported by display '" + xvfb.display() + "'\n");
