@@ -497,7 +497,9 @@ TEST_F(EndOfRoad, StepsOfFiveSavedByteForByte) {
 // says the program then shows and writes, and the first lines of the sample table.
 struct ReadmeSession {
     std::vector<std::string> typed;                // every "type `...`" of the session, in order
-    std::vector<std::vector<std::string>> blocks;  // every fenced block that starts a line
+    // Every fenced block, its lines without the fence's indentation (a block inside a
+    // numbered step is indented with the step's text).
+    std::vector<std::vector<std::string>> blocks;
 
     // The block whose first line is `first`, or whose last line is `last`.
     std::vector<std::string> block_from(const std::string& first) const {
@@ -526,16 +528,29 @@ ReadmeSession read_readme_session(const std::string& readme) {
     std::string line;
     std::vector<std::string> block;
     bool fenced = false;
+    size_t indent = 0;
     while (std::getline(lines, line)) {
-        if (line.rfind("```", 0) == 0) {
+        const size_t first = line.find_first_not_of(' ');
+        if (first != std::string::npos && line.compare(first, 3, "```") == 0) {
             if (fenced && !block.empty()) out.blocks.push_back(block);
             fenced = !fenced;
+            indent = first;
             block.clear();
         } else if (fenced) {
-            block.push_back(line);
+            size_t lead = 0;
+            while (lead < indent && lead < line.size() && line[lead] == ' ') ++lead;
+            block.push_back(line.substr(lead));
         }
     }
     return out;
+}
+
+// `count` rows of the screen from `row` on, without their trailing blanks.
+std::vector<std::string> rows_from(const std::vector<ReadCell>& s, int row, size_t count) {
+    std::vector<std::string> rows;
+    for (int r = row; r < row + static_cast<int>(count) && r <= host::SCREEN_ROWS; ++r)
+        rows.push_back(r >= 1 ? wintest::trimmed(wintest::row_text(s, r)) : std::string());
+    return rows;
 }
 
 // A new file only: a sample is never written over a file that is already there.
@@ -566,7 +581,17 @@ TEST_F(EndOfRoad, TheReadmesFirstSessionOnTheSampleTable) {
 
     start();
     answer_first_prompts(typed[0], typed[1], table);
-    wait_for(row_starts(1, " Alpha is antenna tilting angle in degrees."), 60s);
+    // The menu, the closing questions and the name prompt, each as the README shows
+    // it: waited for, since the blinking cursor comes and goes after the prompt.
+    const auto expect_readme_screen = [&](const std::string& first_line, const std::string& step,
+                                          std::chrono::milliseconds timeout = 10s) {
+        const std::vector<std::string> block = readme.block_from(first_line);
+        ASSERT_FALSE(block.empty()) << "the README shows the screen of " << step;
+        const auto s = wait_for(
+            [&](const std::vector<ReadCell>& cells) { return rows_from(cells, 1, block.size()) == block; }, timeout);
+        EXPECT_EQ(rows_from(s, 1, block.size()), block) << step;
+    };
+    expect_readme_screen(" Alpha is antenna tilting angle in degrees.", "step 4, the menu", 60s);
     type(typed[3] + "\r");
     const auto shown = wait_for(row_starts(25, " Press any key to continue!"), 60s);
     wintest::Picture picture;
@@ -574,9 +599,21 @@ TEST_F(EndOfRoad, TheReadmesFirstSessionOnTheSampleTable) {
     std::vector<std::string> rows;
     for (int r = 1; r <= 25; ++r) rows.push_back(wintest::trimmed(wintest::row_text(shown, r)));
     key("space");
+    expect_readme_screen(ANOTHER_RANGE, "step 6");
     answer_closing(ANOTHER_RANGE, typed[4]);
+    expect_readme_screen(SAVE, "step 7");
     answer_closing(SAVE, typed[5]);
-    wait_for([](const std::vector<ReadCell>& s) { return row_has(s, NAME_PROMPT); });
+    // The advice and the name prompt come under the answer.
+    const std::vector<std::string> advice = readme.block_from(" Please type name of file name for saving results to");
+    ASSERT_FALSE(advice.empty()) << "the README shows the screen of step 8";
+    const auto at_name = [&](const std::vector<ReadCell>& s) {
+        int name_row = 0;
+        row_has(s, NAME_PROMPT, &name_row);
+        return rows_from(s, name_row - static_cast<int>(advice.size()) + 1, advice.size());
+    };
+    const auto asked =
+        wait_for([&](const std::vector<ReadCell>& s) { return row_has(s, NAME_PROMPT) && at_name(s) == advice; });
+    EXPECT_EQ(at_name(asked), advice) << "step 8";
     type(typed[6] + "\r");
     expect_program_gone(table);
     const std::string bytes = support::read_file(program_folder + "/" + typed[6] + ".txt");
