@@ -4,6 +4,7 @@
 #include <GL/freeglut.h>
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -188,14 +189,16 @@ void on_mouse(int button, int state, int x, int y) {
 
 void on_close() { g.window_gone = true; }
 
-}  // namespace
-
-void glut_fatal_error(const char* format, va_list arguments) {
+// The one line that a fatal error of GLUT gets on stderr; GLUT's own report would
+// end the process through exit(), under the feet of the program's threads.
+[[noreturn]] void glut_fatal_error(const char* format, va_list arguments) {
     std::fputs("freeglut (orvane_lite): ", stderr);
     std::vfprintf(stderr, format, arguments);
     std::fputc('\n', stderr);
     quick_exit_process(1);
 }
+
+}  // namespace
 
 Window::Window(WindowMessageBoxes& boxes, FrameExchange& frames) {
     g.boxes = &boxes;

@@ -4,7 +4,6 @@
 // (every draw period while things happen, more slowly while nothing does);
 // keys go to the host's keyboard buffer (or to the box); closing the window
 // starts the shutdown.
-#include <cstdarg>
 #include <string>
 
 #include "host/host.h"
@@ -38,10 +37,6 @@ private:
 // From now on, a connection to the X display that breaks ends the process with a
 // line on stderr and exit code 1, through quick_exit_process.
 void end_process_when_display_lost();
-
-// The one line that a fatal error of GLUT gets on stderr; GLUT's own report would
-// end the process through exit(), under the feet of the program's threads.
-[[noreturn]] void glut_fatal_error(const char* format, va_list arguments);
 
 class Window {
 public:

@@ -3,13 +3,10 @@
 // leaves a half-made one, whatever ends it and whatever file system it writes on.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/time.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -29,11 +27,10 @@
 #include <vector>
 
 #include "calculator/integration.h"
+#include "tests/support/child_process.h"
 #include "tests/support/dialogue_steps.h"
 #include "tests/support/headless.h"
 #include "tests/support/temp_folder.h"
-
-extern char** environ;
 
 namespace {
 
@@ -48,7 +45,7 @@ constexpr size_t TABLE_LINES = HEADER_LINES + 181 * BLOCK_LINES;  // 65,893
 const std::string NAME = SAMPLE_TABLE_NAME;
 const std::string GENERATOR = SAMPLE_TABLE_PATH;
 
-using Environment = std::vector<std::pair<std::string, std::string>>;
+using Environment = std::map<std::string, std::string>;
 
 // The quirks of fs_quirks.c, preloaded by its bare name from its own folder: LD_PRELOAD
 // splits at blanks and colons, LD_LIBRARY_PATH only at colons and semicolons.
@@ -58,119 +55,39 @@ Environment with_quirks(Environment quirks) {
     if (const char* before = std::getenv("LD_LIBRARY_PATH"); before != nullptr && *before != '\0') {
         search += std::string(":") + before;
     }
-    quirks.emplace_back("LD_PRELOAD", library.filename().string());
-    quirks.emplace_back("LD_LIBRARY_PATH", search);
+    quirks["LD_PRELOAD"] = library.filename().string();
+    quirks["LD_LIBRARY_PATH"] = search;
     return quirks;
 }
 
-// A program started with its standard error on a pipe. It dies with the test, should
-// the test be killed, rather than write on into a folder nobody removes.
-class Child {
+// The generator (or another program) at work, its standard error in a file of its
+// own outside the folder it writes in.
+class Started {
 public:
-    struct Limit {
-        int resource;
-        rlim_t value;
-    };
-
-    Child(const std::vector<std::string>& args, const Environment& changes, std::optional<Limit> limit = {}) {
-        std::vector<std::string> env;
-        for (char** e = environ; *e != nullptr; ++e) {
-            const std::string entry = *e;
-            const bool changed = std::any_of(changes.begin(), changes.end(), [&](const auto& c) {
-                return entry.compare(0, c.first.size() + 1, c.first + "=") == 0;
-            });
-            if (!changed) env.push_back(entry);
-        }
-        for (const auto& [name, value] : changes) env.push_back(name + "=" + value);
-        std::vector<char*> envp;
-        for (std::string& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        std::vector<std::string> arg_copy = args;
-        std::vector<char*> argv;
-        for (std::string& a : arg_copy) argv.push_back(a.data());
-        argv.push_back(nullptr);
-
-        int fds[2];
-        if (::pipe2(fds, O_CLOEXEC) != 0) return;
-        const pid_t parent = ::getpid();
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-            if (::getppid() != parent) ::_exit(127);
-            // Whatever the test runner ignores or holds back, the program meets as a
-            // user's shell leaves it.
-            sigset_t none;
-            ::sigemptyset(&none);
-            ::sigprocmask(SIG_SETMASK, &none, nullptr);
-            for (int s : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE}) ::signal(s, SIG_DFL);
-            if (limit) {
-                const rlimit value{limit->value, limit->value};
-                ::setrlimit(limit->resource, &value);
-            }
-            ::dup2(fds[1], STDERR_FILENO);
-            ::execve(argv[0], argv.data(), envp.data());
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        err_fd_ = fds[0];
-        if (pid_ < 0) close_pipe();
+    Started(const std::vector<std::string>& args, const Environment& env,
+            std::optional<support::ChildOptions::Limit> limit = {}) {
+        support::ChildOptions options;
+        options.stderr_path = err_folder_.file("stderr.txt");
+        options.limit = limit;
+        child_.start(args, env, options);
     }
-    ~Child() {
-        if (running()) {
-            ::kill(pid_, SIGKILL);
-            wait();
-        }
-        close_pipe();
-    }
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-
-    pid_t pid() const { return pid_; }
-    bool running() const { return pid_ > 0 && !status_; }
-
-    // True once the program has ended; never waits.
-    bool ended() {
-        if (!running()) return true;
-        int raw = 0;
-        if (::waitpid(pid_, &raw, WNOHANG) != pid_) return false;
-        status_ = raw;
-        collect_err();
-        return true;
-    }
-    void wait() {
-        if (running()) {
-            int raw = 0;
-            pid_t got;
-            while ((got = ::waitpid(pid_, &raw, 0)) < 0 && errno == EINTR) {
-            }
-            if (got == pid_) status_ = raw;
-        }
-        collect_err();
-    }
+    pid_t pid() const { return child_.pid(); }
+    bool ended() { return !child_.running(); }
+    void wait() { child_.wait(); }
     // The exit code, or -1 when a signal or nothing ended it.
-    int exit_code() const { return status_ && WIFEXITED(*status_) ? WEXITSTATUS(*status_) : -1; }
-    int signal() const { return status_ && WIFSIGNALED(*status_) ? WTERMSIG(*status_) : 0; }
-    const std::string& err() const { return err_; }
+    int exit_code() {
+        const int code = child_.wait_exit(0);
+        return code >= 0 && code < 128 ? code : -1;
+    }
+    int signal() {
+        const int code = child_.wait_exit(0);
+        return code > 128 ? code - 128 : 0;
+    }
+    std::string err() const { return support::read_file(err_folder_.file("stderr.txt")); }
 
 private:
-    void collect_err() {
-        if (err_fd_ < 0) return;
-        char buf[4096];
-        ssize_t n;
-        while ((n = ::read(err_fd_, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR)) {
-            if (n > 0) err_.append(buf, static_cast<size_t>(n));
-        }
-        close_pipe();
-    }
-    void close_pipe() {
-        if (err_fd_ >= 0) ::close(err_fd_);
-        err_fd_ = -1;
-    }
-
-    pid_t pid_ = -1;
-    int err_fd_ = -1;
-    std::optional<int> status_;
-    std::string err_;
+    support::TempFolder err_folder_{"sample_table_test_err"};
+    support::Child child_;
 };
 
 struct Outcome {
@@ -178,10 +95,11 @@ struct Outcome {
     std::string err;
 };
 
-Outcome run_generator(const std::string& path, const Environment& env = {}, std::optional<Child::Limit> limit = {}) {
-    Child child({GENERATOR, path}, env, limit);
-    child.wait();
-    return {child.exit_code(), child.err()};
+Outcome run_generator(const std::string& path, const Environment& env = {},
+                      std::optional<support::ChildOptions::Limit> limit = {}) {
+    Started run({GENERATOR, path}, env, limit);
+    run.wait();
+    return {run.exit_code(), run.err()};
 }
 
 std::vector<std::string> names_in(const std::string& folder) {
@@ -412,12 +330,12 @@ constexpr const char* FOLDER_NAME = "my antennas/projét";
 struct Generation {
     std::unique_ptr<support::TempFolder> parent = std::make_unique<support::TempFolder>("sample_table_test");
     std::string folder;
-    std::unique_ptr<Child> child;
+    std::unique_ptr<Started> child;
 
-    explicit Generation(const Environment& env, std::optional<Child::Limit> limit = {}) {
+    explicit Generation(const Environment& env, std::optional<support::ChildOptions::Limit> limit = {}) {
         folder = fs::canonical(parent->path()).string() + "/" + FOLDER_NAME;
         fs::create_directories(folder);
-        child = std::make_unique<Child>(std::vector<std::string>{GENERATOR, path()}, env, limit);
+        child = std::make_unique<Started>(std::vector<std::string>{GENERATOR, path()}, env, limit);
     }
     std::string path() const { return folder + "/" + NAME; }
 };
@@ -427,7 +345,7 @@ TEST(SampleTableGenerator, MadeWholeWhereFilesCannotBeLinked) {
     {
         support::TempFolder folder("sample_table_test");
         ASSERT_TRUE(folder.write("a", ""));
-        Child ln({"/bin/ln", folder.file("a"), folder.file("b")}, with_quirks({{"ORVANE_FS_NO_LINKS", "1"}}));
+        Started ln({"/bin/ln", folder.file("a"), folder.file("b")}, with_quirks({{"ORVANE_FS_NO_LINKS", "1"}}));
         ln.wait();
         EXPECT_EQ(ln.exit_code(), 1);
         EXPECT_NE(ln.err().find(std::strerror(EPERM)), std::string::npos) << ln.err();
@@ -468,7 +386,7 @@ TEST(SampleTableGenerator, FileMadeMeanwhileByAnotherStays) {
     std::vector<std::unique_ptr<Generation>> runs;
     for (const FileSystem& file_system : FILE_SYSTEMS) {
         Environment quirks = file_system.quirks;
-        quirks.emplace_back("ORVANE_FS_RIVAL", theirs);
+        quirks["ORVANE_FS_RIVAL"] = theirs;
         runs.push_back(std::make_unique<Generation>(with_quirks(quirks)));
     }
     for (size_t i = 0; i < runs.size(); ++i) {
@@ -508,19 +426,19 @@ TEST(SampleTableGenerator, FailedWriteIsReportedAndNothingIsLeft) {
     struct Failure {
         const char* what;
         Environment quirk;
-        std::optional<Child::Limit> limit;
+        std::optional<support::ChildOptions::Limit> limit;
         int error;
     };
     const Failure failures[] = {
         {"a full disk", {{"ORVANE_FS_SPACE", "1000000"}}, {}, ENOSPC},
-        {"a file-size limit", {}, Child::Limit{RLIMIT_FSIZE, 1000000}, EFBIG},
+        {"a file-size limit", {}, support::ChildOptions::Limit{RLIMIT_FSIZE, 1000000}, EFBIG},
     };
     std::vector<std::pair<std::string, std::unique_ptr<Generation>>> runs;
     std::vector<int> errors;
     for (const Failure& failure : failures) {
         for (const FileSystem& file_system : FILE_SYSTEMS) {
             Environment quirks = file_system.quirks;
-            quirks.insert(quirks.end(), failure.quirk.begin(), failure.quirk.end());
+            quirks.insert(failure.quirk.begin(), failure.quirk.end());
             runs.emplace_back(std::string(failure.what) + " on " + file_system.what,
                               std::make_unique<Generation>(with_quirks(quirks), failure.limit));
             errors.push_back(failure.error);
@@ -544,7 +462,7 @@ TEST(SampleTableGenerator, OutOfMemoryIsReportedAndNothingIsLeft) {
     support::TempFolder folder("sample_table_test");
     const std::string path = folder.file(NAME);
     // Room to start, not for the table's 3.2 MB.
-    const Outcome o = run_generator(path, {}, Child::Limit{RLIMIT_DATA, 1 << 20});
+    const Outcome o = run_generator(path, {}, support::ChildOptions::Limit{RLIMIT_DATA, 1 << 20});
 
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.err, "orvane_sample_table: cannot make " + path + ": " + std::strerror(ENOMEM) + "\n");
@@ -578,7 +496,7 @@ TEST(SampleTableGenerator, EndedByASignalLeavesNothingOrTheWholeTable) {
     for (const FileSystem& file_system : FILE_SYSTEMS) {
         SCOPED_TRACE(file_system.what);
         Environment quirks = file_system.quirks;
-        quirks.emplace_back("ORVANE_FS_SLOW", "1");
+        quirks["ORVANE_FS_SLOW"] = "1";
         const Environment env = with_quirks(quirks);
 
         // A run to its end, for its timeline.
@@ -616,7 +534,7 @@ TEST(SampleTableGenerator, EndedByASignalLeavesNothingOrTheWholeTable) {
         for (bool all_ended = false; !all_ended; std::this_thread::sleep_for(std::chrono::microseconds(200))) {
             all_ended = true;
             for (Moment& m : moments) {
-                Child& child = *m.run->child;
+                Started& child = *m.run->child;
                 if (child.ended()) continue;
                 all_ended = false;
                 if (m.sent) continue;
@@ -641,7 +559,7 @@ TEST(SampleTableGenerator, EndedByASignalLeavesNothingOrTheWholeTable) {
             char when[32];
             std::snprintf(when, sizeof when, "%s at %.1f", m.writing ? "writing" : "computing", m.fraction);
             SCOPED_TRACE(when);
-            const Child& child = *m.run->child;
+            Started& child = *m.run->child;
             const std::string left = left_behind(m.run->folder, whole);
             const bool by_signal = child.signal() == SIGTERM;
             ASSERT_TRUE(by_signal || child.exit_code() == 0) << "exit " << child.exit_code() << ": " << child.err();

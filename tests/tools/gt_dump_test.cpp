@@ -1,22 +1,16 @@
 // gt_dump on generated tables, checked against hand calculations.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/child_process.h"
 #include "tests/support/table_writer.h"
 #include "tests/support/temp_folder.h"
 
@@ -50,46 +44,20 @@ protected:
     Dump run(const std::string& table_path, const std::string& t_sky, const std::string& t_earth,
              const std::string& cwd = "") {
         Dump d;
-        const std::string err = (dir_ / "stderr.txt").string();
-        const std::string program = GT_DUMP_PATH;
-        int out[2];
-        if (pipe2(out, O_CLOEXEC) != 0) {
-            d.err = std::string("no pipe for gt_dump's output: ") + std::strerror(errno);
+        support::ChildOptions options;
+        options.stdout_path = (dir_ / "stdout.txt").string();
+        options.stderr_path = (dir_ / "stderr.txt").string();
+        options.folder = cwd.empty() ? dir_.string() : cwd;
+        support::Child tool;
+        if (!tool.start({GT_DUMP_PATH, table_path, t_sky, t_earth}, {}, options)) {
+            d.err = "gt_dump did not run: " + tool.error();
             return d;
         }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addchdir_np(&actions, cwd.empty() ? dir_.c_str() : cwd.c_str());
-        std::vector<std::string> args{program, table_path, t_sky, t_earth};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        pid_t pid = -1;
-        const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        if (spawned != 0) {
-            close(out[0]);
-            d.err = "gt_dump did not run (" + program + "): " + std::strerror(spawned);
-            return d;
-        }
-        char buf[4096];
-        ssize_t n;
-        while ((n = read(out[0], buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR)) {
-            if (n > 0) d.out.append(buf, static_cast<size_t>(n));
-        }
-        close(out[0]);
-        int raw = 0;
-        while (waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
-        }
-        d.err = support::read_file(err);
-        if (WIFEXITED(raw)) {
-            d.status = WEXITSTATUS(raw);
-        } else {
-            d.err += "\ngt_dump ended by signal " + std::to_string(WTERMSIG(raw));
-        }
+        const int code = tool.wait();
+        d.out = support::read_file(options.stdout_path);
+        d.err = support::read_file(options.stderr_path);
+        if (code < 128) d.status = code;
+        else d.err += "\ngt_dump ended by signal " + std::to_string(code - 128);
         std::istringstream lines(d.out);
         std::string line;
         while (std::getline(lines, line)) {

@@ -10,126 +10,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <thread>
 
-extern char** environ;
-
 namespace wintest {
 
-namespace {
-
 using namespace std::chrono_literals;
-
-std::vector<std::string> merged_environment(const std::map<std::string, std::string>& extra) {
-    std::vector<std::string> out;
-    for (char** e = environ; *e != nullptr; ++e) {
-        const std::string kv = *e;
-        const std::string key = kv.substr(0, kv.find('='));
-        if (extra.count(key) == 0) out.push_back(kv);
-    }
-    for (const auto& [k, v] : extra) out.push_back(k + "=" + v);
-    return out;
-}
-
-int decode_status(int status) {
-    if (WIFEXITED(status)) return WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-    return -1;
-}
-
-}  // namespace
-
-Child::~Child() {
-    if (pid_ > 0 && !reaped_) {
-        kill_now();
-    }
-}
-
-bool Child::start(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
-                  const std::string& stderr_path) {
-    error_.clear();
-    std::vector<std::string> envs = merged_environment(env);
-    std::vector<char*> cargv, cenv;
-    for (const auto& a : argv) cargv.push_back(const_cast<char*>(a.c_str()));
-    cargv.push_back(nullptr);
-    for (const auto& e : envs) cenv.push_back(const_cast<char*>(e.c_str()));
-    cenv.push_back(nullptr);
-    const char* err_path = stderr_path.empty() ? "/dev/null" : stderr_path.c_str();
-    // The child reports a failed exec through this pipe; a successful one closes it.
-    int report[2];
-    if (pipe2(report, O_CLOEXEC) != 0) {
-        error_ = std::string("pipe: ") + std::strerror(errno);
-        return false;
-    }
-    pid_ = fork();
-    if (pid_ < 0) {
-        error_ = std::string("fork: ") + std::strerror(errno);
-        close(report[0]);
-        close(report[1]);
-        return false;
-    }
-    if (pid_ == 0) {
-        // A test that dies must not leave its program running.
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        close(report[0]);
-        const int err = open(err_path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int null = open("/dev/null", O_RDWR);
-        if (err >= 0) dup2(err, 2);
-        if (null >= 0) {
-            dup2(null, 0);
-            dup2(null, 1);
-        }
-        execve(cargv[0], cargv.data(), cenv.data());
-        const int why = errno;
-        const ssize_t sent = write(report[1], &why, sizeof why);
-        static_cast<void>(sent);
-        _exit(127);
-    }
-    close(report[1]);
-    int why = 0;
-    ssize_t got = 0;
-    do {
-        got = read(report[0], &why, sizeof why);
-    } while (got < 0 && errno == EINTR);
-    close(report[0]);
-    reaped_ = false;
-    if (got == static_cast<ssize_t>(sizeof why)) {
-        waitpid(pid_, &status_, 0);
-        reaped_ = true;
-        error_ = "cannot run " + argv[0] + ": " + std::strerror(why);
-        std::fprintf(stderr, "%s\n", error_.c_str());
-        return false;
-    }
-    return true;
-}
-
-int Child::wait_exit(int timeout_ms) {
-    if (pid_ <= 0) return -1;
-    if (reaped_) return decode_status(status_);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    for (;;) {
-        const pid_t r = waitpid(pid_, &status_, WNOHANG);
-        if (r == pid_) {
-            reaped_ = true;
-            return decode_status(status_);
-        }
-        if (std::chrono::steady_clock::now() >= end) return -1;
-        std::this_thread::sleep_for(5ms);
-    }
-}
-
-bool Child::running() { return pid_ > 0 && !reaped_ && wait_exit(0) == -1; }
-
-void Child::kill_now() {
-    if (pid_ <= 0 || reaped_) return;
-    kill(pid_, SIGKILL);
-    waitpid(pid_, &status_, 0);
-    reaped_ = true;
-}
 
 Xvfb::~Xvfb() { stop(); }
 

@@ -11,34 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/child_process.h"
+
 namespace wintest {
 
-// A child process with its stderr kept in a file.
-class Child {
-public:
-    Child() = default;
-    ~Child();
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-
-    // argv[0] is the program path; `env` is added to (or replaces in) this process's environment.
-    // False when the program could not be run at all (no such file, not executable):
-    // then error() says why, and so does a line on this process's stderr.
-    bool start(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
-               const std::string& stderr_path);
-    const std::string& error() const { return error_; }
-    // The exit code, -1 when it did not end within the time, 128 + n when killed by signal n.
-    int wait_exit(int timeout_ms);
-    bool running();
-    void kill_now();
-    pid_t pid() const { return pid_; }
-
-private:
-    pid_t pid_ = -1;
-    int status_ = 0;
-    bool reaped_ = false;
-    std::string error_;
-};
+using Child = support::Child;
 
 struct XvfbOptions {
     // Without it the server resets whenever its last client leaves, and for a
