@@ -19,7 +19,7 @@
 #include "host/sound/openal_sink.h"
 #include "host/window/housekeeping.h"
 #include "host/window/message_boxes.h"
-#include "host/window/psf_font.h"
+#include "host/window/screen_font.h"
 #include "host/window/shutdown.h"
 #include "host/window/window.h"
 
@@ -114,9 +114,9 @@ int main() {
     // with an error the dialogue reports, not end the process with SIGPIPE.
     std::signal(SIGPIPE, SIG_IGN);
     std::string error;
-    const auto font = host::window::load_psf_file(host::window::DEFAULT_FONT_PATH, error);
+    const auto font = host::window::load_screen_font(error);
     if (!font) {
-        fail("cannot start without the VGA console font: " + error);
+        fail("cannot start without the VGA console fonts: " + error);
         return 1;
     }
     host::window::DisplayConnection display;

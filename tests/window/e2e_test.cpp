@@ -20,6 +20,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "host/window/screen_font.h"
 #include "screen_reader.h"
 #include "tests/support/expected_results.h"
 #include "tests/support/headless.h"
@@ -943,22 +944,36 @@ TEST(RealProgramWithout, ADisplaySaysSoAndEndsWithOne) {
     }
 }
 
-TEST(RealProgramWithout, TheFontSaysSoAndEndsWithOne) {
-    // A private mount namespace hides the console fonts from the program alone.
+TEST(RealProgramWithout, AFontSaysWhichAndEndsWithOne) {
+    // A private mount namespace hides a font from the program alone: the whole
+    // folder of console fonts, or only the code page 850 font, emptied.
     TempFolder dir{"orvane_e2e"};
     const std::string fonts = std::filesystem::path(host::window::DEFAULT_FONT_PATH).parent_path();
     Child probe;
-    ASSERT_TRUE(probe.start({"/usr/bin/unshare", "-m", "/bin/sh", "-c", "mount -t tmpfs none " + fonts}, {}, ""));
+    ASSERT_TRUE(probe.start({"/usr/bin/unshare", "-m", "/bin/sh", "-c", "mount -t tmpfs none \"$1\"", "sh", fonts}, {},
+                            ""));
     if (probe.wait_exit(5000) != 0) GTEST_SKIP() << "no private mounts here (needs root)";
-    Child c;
-    ASSERT_TRUE(c.start({"/usr/bin/unshare", "-m", "/bin/sh", "-c", "mount -t tmpfs none \"$1\" && exec \"$2\"", "sh",
-                         fonts, PROGRAM},
-                        {{"DISPLAY", ":4077"}}, dir.file("err.txt")));
-    EXPECT_EQ(c.wait_exit(5000), 1);
-    const std::string err = support::read_file(dir.file("err.txt"));
-    EXPECT_NE(err.find("font"), std::string::npos) << err;
-    EXPECT_NE(err.find(host::window::DEFAULT_FONT_PATH), std::string::npos) << err;
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    struct Case {
+        std::vector<std::string> mount;
+        std::string named;
+    };
+    const Case cases[] = {
+        {{"-t", "tmpfs", "none", fonts}, host::window::DEFAULT_FONT_PATH},
+        {{"--bind", "/dev/null", host::window::CP850_FONT_PATH}, host::window::CP850_FONT_PATH},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.named);
+        std::vector<std::string> command{"/usr/bin/unshare", "-m", "/bin/sh", "-c", "mount \"$@\" && exec \"$0\"",
+                                         PROGRAM};
+        command.insert(command.end(), c.mount.begin(), c.mount.end());
+        Child program;
+        ASSERT_TRUE(program.start(command, {{"DISPLAY", ":4077"}}, dir.file("err.txt")));
+        EXPECT_EQ(program.wait_exit(5000), 1);
+        const std::string err = support::read_file(dir.file("err.txt"));
+        EXPECT_NE(err.find("font"), std::string::npos) << err;
+        EXPECT_NE(err.find(c.named), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Accented letters typed into the real program's window: they reach the file
-// system in its own encoding, UTF-8, while the screen and the results file keep
-// the typed Latin-1 letters.
+// system in its own encoding, UTF-8, while the results file keeps the typed
+// Latin-1 letters, and the screen shows them as the letters typed.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,7 +10,9 @@
 #include <set>
 #include <thread>
 
+#include "host/window/palette.h"
 #include "real_program.h"
+#include "reference_glyphs.h"
 #include "screen_reader.h"
 #include "tests/support/expected_results.h"
 #include "tests/support/headless.h"
@@ -123,6 +125,89 @@ TEST_F(AccentedNames, ATableUnderAUtf8NameOpensAndTheResultsNameIsSavedInUtf8) {
     EXPECT_EQ(lines[8], "FF Table file name     : " + TABLE_KEYS);
     const support::Stamp stamp = support::stamp_of(bytes);
     EXPECT_EQ(bytes, support::expected_results_file(computed(program_folder), stamp.date, stamp.time));
+}
+
+// Letters of both sources of the screen's pictures: the VGA font's own (é ü ñ ç ß
+// Å £ °) and those it lacks, drawn from the code page 850 font (ø À Õ × Þ ¤ © ¾ ý).
+const std::string LETTERS_TYPED =
+    "\xc3\xa9\xc3\xbc\xc3\xb1\xc3\xa7\xc3\x9f\xc3\x85\xc2\xa3\xc2\xb0"
+    "\xc3\xb8\xc3\x80\xc3\x95\xc3\x97\xc3\x9e\xc2\xa4\xc2\xa9\xc2\xbe\xc3\xbd";
+const std::string LETTERS_KEYS = "\xe9\xfc\xf1\xe7\xdf\xc5\xa3\xb0\xf8\xc0\xd5\xd7\xde\xa4\xa9\xbe\xfd";
+const std::vector<std::string> LETTER_KEYSYMS = {
+    "eacute", "udiaeresis", "ntilde",   "ccedilla", "ssharp",    "Aring",         "sterling", "degree", "oslash",
+    "Agrave", "Otilde",     "multiply", "THORN",    "currency",  "copyright",     "threequarters", "yacute"};
+const std::string EXAMPLE_TYPED = "antenne \xc3\xbc \xc3\xb1 \xc3\xa7 \xc3\xb8.txt";
+const std::string EXAMPLE_KEYS = "antenne \xfc \xf1 \xe7 \xf8.txt";
+
+class AccentedLetters : public AccentedNames {
+protected:
+    void SetUp() override {
+        AccentedNames::SetUp();
+        std::string error;
+        ASSERT_TRUE(reference.load(error)) << error;
+    }
+
+    // Each cell from `col` on in `row` is drawn with the picture the system's fonts
+    // give the letter of `keys`, checked on the window's pixels.
+    void expect_drawn(int row, int col, const std::string& keys) {
+        wintest::Picture p;
+        ASSERT_TRUE(x->capture(window, p));
+        const auto pixel = [&](int px, int py) { return p.at(px, py); };
+        const Screen cells = wintest::read_screen(wintest::font(), pixel);
+        for (size_t i = 0; i < keys.size(); ++i) {
+            const auto byte = static_cast<uint8_t>(keys[i]);
+            const int c = col + static_cast<int>(i);
+            const int fg = cells[static_cast<size_t>((row - 1) * 80 + c - 1)].fg;
+            std::string from;
+            const wintest::GlyphRows want = reference.expected(byte, &from);
+            if (want == wintest::GlyphRows{}) {
+                EXPECT_EQ(fg, -1) << "cell " << row << "," << c << " is not blank";
+                continue;
+            }
+            ASSERT_GE(fg, 0) << "cell " << row << "," << c << "\n" << wintest::screen_dump(cells);
+            const uint32_t fg_rgb = host::window::VGA_PALETTE[static_cast<size_t>(fg)];
+            const wintest::GlyphRows drawn = wintest::cell_picture(pixel, row, c, fg_rgb);
+            EXPECT_EQ(drawn, want) << "byte " << int(byte) << " (from the " << from << ") drawn as\n"
+                                   << wintest::glyph_art(drawn) << "instead of\n" << wintest::glyph_art(want);
+        }
+    }
+
+    wintest::ReferenceGlyphs reference;
+};
+
+TEST_F(AccentedLetters, AreDrawnAsTheLettersTypedAndTheTableStillOpens) {
+    ASSERT_TRUE(support::write_far_field_table(program_folder + "/" + EXAMPLE_TYPED, beam));
+    RealProgram::start();
+    ASSERT_TRUE(x->add_keysyms(LETTER_KEYSYMS));
+    wait_for_row(" Enter   Sky Temperature (K)? ");
+    type("50\r");
+    wait_for_row(" Enter Earth Temperature (K)? ");
+    type("290\r");
+    wait_for_row(TABLE_PROMPT);
+    const int col = static_cast<int>(TABLE_PROMPT.size()) + 1;
+
+    // Letters of both fonts, then taken back with Backspace.
+    type(LETTERS_TYPED);
+    const Screen s = wait_for([&](const Screen& cells) {
+        const int r = row_starting(cells, TABLE_PROMPT);
+        return r != 0 && wintest::row_text(cells, r).substr(TABLE_PROMPT.size(), LETTERS_KEYS.size()) == LETTERS_KEYS;
+    });
+    const int row = row_starting(s, TABLE_PROMPT);
+    ASSERT_NE(row, 0);
+    expect_drawn(row, col, LETTERS_KEYS);
+    for (size_t i = 0; i < LETTERS_KEYS.size(); ++i) key("BackSpace");
+    wait_for([&](const Screen& cells) {
+        return wintest::trimmed(wintest::row_text(cells, row)) + " " == TABLE_PROMPT;
+    });
+
+    // The name of a table that is there: shown as typed, and opened.
+    type(EXAMPLE_TYPED);
+    wait_for([&](const Screen& cells) {
+        return wintest::row_text(cells, row).substr(TABLE_PROMPT.size(), EXAMPLE_KEYS.size() + 1) == EXAMPLE_KEYS + " ";
+    });
+    expect_drawn(row, col, EXAMPLE_KEYS);
+    key("Return");
+    wait_for_row(" Alpha is antenna tilting angle in degrees.");
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ using namespace std::chrono_literals;
 const host::window::Font& font() {
     static const host::window::Font f = [] {
         std::string error;
-        auto loaded = host::window::load_psf_file(host::window::DEFAULT_FONT_PATH, error);
+        auto loaded = host::window::load_screen_font(error);
         if (!loaded) throw std::runtime_error(error);
         return *loaded;
     }();

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "host/window/psf_font.h"
+#include "host/window/screen_font.h"
 #include "screen_reader.h"
 #include "tests/support/temp_folder.h"
 #include "x_session.h"
@@ -21,7 +21,7 @@ namespace wintest {
 inline const std::string START_TITLE = "Orvane_lite v1.56: G/T computed with noise sphere rotation";
 inline const std::string SKY_PROMPT = " Enter   Sky Temperature (K)? ";
 
-// The VGA console font the program draws with, loaded once.
+// The screen font the program draws with, loaded once.
 const host::window::Font& font();
 
 using Screen = std::vector<ReadCell>;

@@ -21,10 +21,16 @@ int palette_index(uint32_t rgb) {
     return -1;
 }
 
-// Several codes share a picture (blanks, for instance); printable ASCII wins.
+// Several codes share a picture (blanks, for instance): printable ASCII wins, then
+// the Latin-1 letters the keys give, which share their pictures with code page
+// 437's letters and signs below 160.
+int rank(int c) {
+    if (c >= 32 && c < 127) return 0;
+    return c >= 160 ? 1 : 2;
+}
+
 std::map<Rows, uint8_t> glyph_index(const host::window::Font& font) {
     std::map<Rows, uint8_t> index;
-    auto rank = [](int c) { return (c >= 32 && c < 127) ? 0 : 1; };
     for (int c = 255; c >= 0; --c) {
         Rows r{};
         for (int y = 0; y < GLYPH_HEIGHT; ++y) r[static_cast<size_t>(y)] = font.rows[static_cast<size_t>(c * GLYPH_HEIGHT + y)];
@@ -75,7 +81,7 @@ std::vector<ReadCell> read_screen(const host::window::Font& font, const std::fun
                     }
                     auto it = index.find(rows);
                     if (it == index.end()) continue;
-                    const bool better = cell.fg == -2 || (it->second >= 32 && it->second < 127 && !(cell.ch >= 32 && cell.ch < 127));
+                    const bool better = cell.fg == -2 || rank(it->second) < rank(cell.ch);
                     if (better) {
                         cell.ch = it->second;
                         cell.fg = fg;

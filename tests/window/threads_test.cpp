@@ -21,6 +21,7 @@
 #include "host/window/frame.h"
 #include "host/window/housekeeping.h"
 #include "host/window/message_boxes.h"
+#include "host/window/screen_font.h"
 #include "host/window/shutdown.h"
 #include "screen_reader.h"
 #include "tests/support/temp_folder.h"
@@ -278,7 +279,7 @@ TEST_F(HostSide, ASecondShutdownRequestDoesNotRunItAgain) {
 TEST_F(HostSide, HousekeepingDrawsTheScreenAndTheTitle) {
     FrameExchange frames;
     std::string error;
-    const auto font = load_psf_file(DEFAULT_FONT_PATH, error);
+    const auto font = host::window::load_screen_font(error);
     ASSERT_TRUE(font) << error;
     Housekeeping housekeeping(host, boxes, *font, frames, shutdown);
     host.color_set(14);
