@@ -2,7 +2,6 @@
 // or end too early, results files that cannot be made or written, errors of the
 // arithmetic, and an error inside the trap itself.
 #include <gtest/gtest.h>
-
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -10,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <thread>
@@ -185,6 +185,7 @@ TEST(TrapArithmetic, ZeroTemperaturesOfALosslessTable) {
 struct ResultsCase {
     std::string typed;
     std::string message;
+    std::string fifo = "";  // a named pipe of this name, which no program reads
 };
 
 TEST(TrapResultsFile, OpenFailuresBringTheDialogueBack) {
@@ -199,11 +200,16 @@ TEST(TrapResultsFile, OpenFailuresBringTheDialogueBack) {
         {std::string(255, 'n'), " Filename exceeds 222 characters!"},
         // A file in the way of the folder part.
         {"plain\\res", " Filename exceeds 222 characters!"},
+        // A named pipe without a reader cannot be opened for writing (and is left as it is).
+        {"pipe", std::string(" No  <  >  ?  *  \"  <ESC>  in the file name!"), "pipe.txt"},
     };
     for (const ResultsCase& c : cases) {
         SCOPED_TRACE(c.typed.substr(0, 20));
         TempFolder folder;
         folder.write("plain", "not a folder");
+        if (!c.fifo.empty()) {
+            ASSERT_EQ(::mkfifo(folder.file(c.fifo).c_str(), 0600), 0);
+        }
         support::HeadlessRun run(folder.path());
         start_at_file_name(run);
         const int beeps = run.beeps();
@@ -223,7 +229,10 @@ TEST(TrapResultsFile, OpenFailuresBringTheDialogueBack) {
         EXPECT_EQ(crlf_lines(bytes).at(1), "This output file name  : second.txt") << "\".txt\" only once";
         const Stamp stamp = stamp_of(bytes);
         EXPECT_EQ(bytes, expected_results_file(run.calculator().data(), stamp.date, stamp.time));
-        EXPECT_EQ(files_under(folder.path()), (std::vector<std::string>{"plain", "second.txt"}));
+        std::vector<std::string> files{"plain", "second.txt"};
+        if (!c.fifo.empty()) files.push_back(c.fifo);
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(files_under(folder.path()), files);
     }
 }
 
