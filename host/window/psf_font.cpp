@@ -81,6 +81,9 @@ std::optional<char32_t> utf8_at(std::span<const uint8_t> s, size_t at, size_t& l
         ch = (ch << 6) | (s[at + i] & 0x3Fu);
     }
     length = 1 + more;
+    // An overlong form would let a damaged table claim a character it does not spell.
+    constexpr char32_t SHORTEST[] = {0, 0x80, 0x800, 0x10000};
+    if (ch < SHORTEST[more] || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) return std::nullopt;
     return ch;
 }
 

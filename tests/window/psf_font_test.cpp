@@ -120,14 +120,15 @@ TEST(PsfFont, ReadsTheUnicodeTableOfEitherVersion) {
     expect_table(parse_psf(untabled, error), error, {}, {0x41});
 
     // PSF2, UTF-8: two- to four-byte characters, a sequence after FE, a stray
-    // continuation byte skipped, and a character cut short by the end of the file.
+    // continuation byte skipped, overlong forms, a surrogate and a code past
+    // U+10FFFF skipped, and a character cut short by the end of the file.
     auto two = psf2(8, 16, 256);
     two[12] = 1;
     psf2_table(two, 256, {{3, "\xc3\xa9\xfe" "e\xcc\x81"}, {4, "\x80\xc3\x80"}, {5, "\xe2\x82\xac\xf0\x9f\x98\x80"},
-                          {6, "A"}});
+                          {6, "A"}, {7, "\xc1\x81\xe0\x83\xa8\xed\xa0\x80\xf4\x90\x80\x80"}});
     two.back() = 0xC3;
     expect_table(parse_psf(two, error), error, {{0xE9, 3}, {0xC0, 4}, {0x20AC, 5}, {0x1F600, 5}, {0x41, 6}},
-                 {0x65, 0x301, 0x80});
+                 {0x65, 0x301, 0x80, 0xE8, 0xD800, 0x110000});
 }
 
 TEST(PsfFont, AShortTableKeepsWhatItHolds) {
