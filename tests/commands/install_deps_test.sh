@@ -8,7 +8,9 @@ set -euo pipefail
 script=$(readlink -f -- "$1")
 real_bash=$(command -v bash)
 real_grep=$(command -v grep)
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/orvane install deps XXXXXX")
+. "$(dirname "$(readlink -f -- "${BASH_SOURCE[0]}")")/../support/temp_folder.sh"
+make_temp_folder "orvane install deps"
+scratch=$temp_folder
 trap 'rm -rf -- "$scratch"' EXIT
 
 # case | uid | sudo | missing packages | apt-get's exit code | exit code | the install
@@ -38,9 +40,12 @@ for c in "${cases[@]}"; do
   printf '#!%s\nfor m in %s; do [ "${!#}" = "$m" ] && { echo "unknown ok not-installed"; exit 1; }; done\necho "install ok installed"\n' \
     "$real_bash" "$missing" > "$bin/dpkg-query"
   printf '#!%s\n[ "$1" = -u ] && echo %s\n' "$real_bash" "$uid" > "$bin/id"
-  printf '#!%s\necho "apt-get $*" >> "%s"\n[ "$1" = update ] && exit 0\nexit %s\n' "$real_bash" "$calls" "$apt_rc" > "$bin/apt-get"
+  # The fakes find the calls file beside their own folder: its path, which may hold
+  # any character, is never part of their code.
+  printf '#!%s\necho "apt-get $*" >> "${0%%/*}/../calls"\n[ "$1" = update ] && exit 0\nexit %s\n' \
+    "$real_bash" "$apt_rc" > "$bin/apt-get"
   if [ "$sudo" = yes ]; then
-    printf '#!%s\necho "sudo $*" >> "%s"\nexec "$@"\n' "$real_bash" "$calls" > "$bin/sudo"
+    printf '#!%s\necho "sudo $*" >> "${0%%/*}/../calls"\nexec "$@"\n' "$real_bash" > "$bin/sudo"
   fi
   chmod +x "$bin"/*
 

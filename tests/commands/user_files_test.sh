@@ -23,8 +23,10 @@ type_before=$(build_type)
 parent=${TMPDIR:-/tmp}
 # With a quote in TMPDIR, CMake (3.25) misreads the compiler's link line and finds
 # none of the system's libraries: the copy could not be built under such a folder.
-case $parent in *[\'\"]*) parent=/tmp ;; esac
-scratch=$(mktemp -d "$parent/orvane_readme_commands_XXXXXX")
+# A relative TMPDIR would be a folder inside the build folder under test.
+case $parent in *[\'\"]* | [!/]*) parent=/tmp ;; esac
+scratch=$(mktemp -d "$parent/orvane_readme_commands_XXXXXX" 2>/dev/null) ||
+  scratch=$(mktemp -d /tmp/orvane_readme_commands_XXXXXX)
 # The commands run in a session of their own, which readme_commands.sh notes here.
 session_file=$scratch/session
 end_session() {

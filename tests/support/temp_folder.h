@@ -1,5 +1,7 @@
 #pragma once
-// A fresh folder for one test, removed with everything in it when the test is done.
+// A fresh folder for one test, removed with everything in it when the test is done,
+// and by a watcher of the process's own when the process ends without its destructor
+// (killed, or ended by _exit).
 #include <string>
 
 namespace support {
