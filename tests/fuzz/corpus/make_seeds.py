@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the seed inputs of the four fuzz targets into the folders beside this script.
+"""Writes the seed inputs of the fuzz targets into the folders beside this script.
 
 The seeds are kept in the repository as well; this script is their readable source,
 because several of them hold control bytes and the print_using ones are binary.
@@ -238,9 +238,48 @@ PRINT = {
 }
 
 
+# ---- psf_font_fuzz: the input is a console font file, unpacked --------------------------------
+# Glyph pictures do not matter to the parser; the headers and Unicode tables do.
+
+
+def psf1(mode, glyphs, table=b""):
+    return bytes([0x36, 0x04, mode, 16]) + bytes((g * 7 + y) & 0xFF for g in range(glyphs) for y in range(16)) + table
+
+
+def psf1_table(glyphs, lists):
+    out = b""
+    for g in range(glyphs):
+        for u in lists.get(g, []) + [0xFFFF]:
+            out += struct.pack("<H", u)
+    return out
+
+
+def psf2(flags, glyphs, table=b"", header_size=32):
+    header = struct.pack("<8I", 0x864AB572, 0, header_size, flags, glyphs, 16, 16, 8)
+    header += bytes(header_size - 32)
+    return header + bytes((g * 7 + y) & 0xFF for g in range(glyphs) for y in range(16)) + table
+
+
+def psf2_table(glyphs, lists):
+    return b"".join(lists.get(g, b"") + b"\xff" for g in range(glyphs))
+
+
+PSF = {
+    "psf1_plain": psf1(0, 256),
+    "psf1_table_with_sequences": psf1(6, 256, psf1_table(256, {65: [0x41, 0x391], 130: [0xE9, 0xFFFE, 0x65, 0x301],
+                                                                 255: [0xA0]})),
+    "psf1_512_table": psf1(3, 512, psf1_table(512, {300: [0xC0], 511: [0xFF]})),
+    "psf1_table_cut_short": psf1(2, 256, psf1_table(256, {65: [0x41]}))[:4 + 4096 + 133],
+    "psf2_table_utf8": psf2(1, 256, psf2_table(256, {3: "é".encode() + b"\xfe" + "é".encode(),
+                                                      4: b"\x80" + "À".encode(), 5: "€😀".encode()})),
+    "psf2_long_header_no_table": psf2(0, 300, header_size=48),
+    "psf2_huge_glyph_count": psf2(1, 256)[:16] + struct.pack("<I", 0xFFFFFFFF) + psf2(1, 256)[20:],
+}
+
+
 def main():
     for target, seeds in (("val_parse_fuzz", VAL), ("entry_grammar_fuzz", ENTRY), ("gain_field_fuzz", GAIN),
-                          ("print_using_fuzz", PRINT)):
+                          ("print_using_fuzz", PRINT), ("psf_font_fuzz", PSF)):
         for name, data in seeds.items():
             write(target, name, data)
 
