@@ -1,6 +1,8 @@
 #include "tests/dialogue_end/fixtures.h"
 
 #include <grp.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -119,6 +121,7 @@ double beam_gain(int azimuth, int elevation) {
 
 int run_in_child(const std::function<bool()>& body, bool unprivileged) {
     std::fflush(nullptr);
+    const pid_t parent = ::getpid();
     const pid_t child = ::fork();
     if (child < 0) return -1;
     if (child == 0) {
@@ -126,6 +129,10 @@ int run_in_child(const std::function<bool()>& body, bool unprivileged) {
             const gid_t nogroup = 65534;
             if (::setgroups(0, nullptr) != 0 || ::setgid(nogroup) != 0 || ::setuid(65534) != 0) ::_exit(3);
         }
+        // A killed test takes its child along, instead of leaving it to run on. Set
+        // after the change of user, which would clear it.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) ::_exit(4);
         const bool ok = body();
         std::fflush(nullptr);
         ::_exit(ok ? 0 : 1);

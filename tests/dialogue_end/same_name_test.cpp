@@ -3,8 +3,10 @@
 // whole output, never pieces of two.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -56,8 +58,12 @@ struct Meeting {
 // goes as soon as the other copy has typed the name too.
 pid_t start_copy(const std::string& folder, const Copy& copy, const std::string& name, Meeting& meeting) {
     std::fflush(nullptr);
+    const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
     if (pid != 0) return pid;
+    // A killed test takes its copies along, instead of leaving them to run on.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(4);
     bool ok = false;
     {
         support::HeadlessRun run(folder);

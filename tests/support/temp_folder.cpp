@@ -213,7 +213,9 @@ TempFolder::~TempFolder() {
     std::error_code ec;
     // Files and folders made unreadable by a test must not stop the clean-up.
     for (const auto& entry : fs::recursive_directory_iterator(path_, fs::directory_options::skip_permission_denied, ec)) {
-        if (!entry.is_symlink(ec)) ::chmod(entry.path().c_str(), 0777);
+        // Never through a link: in a folder open to every user, one could be put in
+        // the place of an entry between a look and a chmod by name.
+        ::fchmodat(AT_FDCWD, entry.path().c_str(), 0777, AT_SYMLINK_NOFOLLOW);
     }
     fs::remove_all(path_, ec);
     // Unlisted only once it is gone: what could not be removed now gets another try

@@ -51,6 +51,7 @@ bool Xvfb::start(std::string& error, const XvfbOptions& options) {
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     const char* log = options.log_path.empty() ? "/dev/null" : options.log_path.c_str();
+    const pid_t test = getpid();
     pid_ = fork();
     if (pid_ < 0) {
         error = "fork failed";
@@ -59,7 +60,10 @@ bool Xvfb::start(std::string& error, const XvfbOptions& options) {
         return false;
     }
     if (pid_ == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        // SIGTERM, not SIGKILL: on its way out the server removes its socket and
+        // lock file in /tmp, which a killed test would otherwise leave behind.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != test) _exit(127);  // the test died before the line above
         close(fds[0]);
         fcntl(fds[1], F_SETFD, 0);
         const int null = open("/dev/null", O_RDWR);
