@@ -2,6 +2,7 @@
 // or end too early, results files that cannot be made or written, errors of the
 // arithmetic, and an error inside the trap itself.
 #include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -230,7 +231,12 @@ TEST(TrapResultsFile, OpenFailuresBringTheDialogueBack) {
         const Stamp stamp = stamp_of(bytes);
         EXPECT_EQ(bytes, expected_results_file(run.calculator().data(), stamp.date, stamp.time));
         std::vector<std::string> files{"plain", "second.txt"};
-        if (!c.fifo.empty()) files.push_back(c.fifo);
+        if (!c.fifo.empty()) {
+            struct stat st {};
+            EXPECT_EQ(::lstat(folder.file(c.fifo).c_str(), &st), 0);
+            EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the pipe is left as it was";
+            files.push_back(c.fifo);
+        }
         std::sort(files.begin(), files.end());
         EXPECT_EQ(files_under(folder.path()), files);
     }
